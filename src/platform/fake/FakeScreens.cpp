@@ -1,0 +1,18 @@
+#include "platform/fake/FakeScreens.h"
+
+ScreenInfo FakeScreens::make(uint32_t displayID, QRectF frame, QString name)
+{
+    ScreenInfo info;
+    info.displayID = displayID;
+    info.name = name.isEmpty() ? QStringLiteral("Screen %1").arg(displayID) : std::move(name);
+    info.frame = frame;
+    info.available = frame.adjusted(0, 30, 0, 0);
+    return info;
+}
+
+void FakeScreens::setScreens(std::vector<ScreenInfo> screens)
+{
+    screens_ = std::move(screens);
+    for (const auto& handler : handlers_)
+        handler();
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "platform/Screens.h"
+
+// Scripted screens and pointer for tests.
+class FakeScreens final : public Screens {
+public:
+    FakeScreens() = default;
+    explicit FakeScreens(std::vector<ScreenInfo> screens) : screens_(std::move(screens)) {}
+
+    // A screen with a display ID at a frame; available = frame less a 30-point top panel.
+    static ScreenInfo make(uint32_t displayID, QRectF frame, QString name = {});
+
+    std::vector<ScreenInfo> list() const override { return screens_; }
+    QPointF pointer() const override { return pointer_; }
+    void onChange(std::function<void()> handler) override { handlers_.push_back(std::move(handler)); }
+
+    // Replaces the screens and runs the change handlers, as a real change would.
+    void setScreens(std::vector<ScreenInfo> screens);
+    void setPointer(QPointF point) { pointer_ = point; }
+
+private:
+    std::vector<ScreenInfo> screens_;
+    QPointF pointer_;
+    std::vector<std::function<void()>> handlers_;
+};

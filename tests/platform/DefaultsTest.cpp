@@ -1,0 +1,99 @@
+#include "platform/Defaults.h"
+
+#include "support/TempDir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+void write(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray read(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST(Defaults, ValuesKeepTheirKindsAcrossARestart)
+{
+    TempDir dir;
+    const QString path = dir.file("cfg/peeklid/settings.json");
+    {
+        Defaults d(path);
+        d.set("n", 42);
+        d.set("t", "42");
+        d.set("b", true);
+        d.set("a", QJsonArray{1.5, 2});
+        d.set("o", QJsonObject{{"k", 1}});
+    }
+    Defaults again(path);
+    EXPECT_EQ(again.object("n"), QJsonValue(42));
+    EXPECT_TRUE(again.object("n")->isDouble());
+    EXPECT_TRUE(again.object("t")->isString());
+    EXPECT_EQ(again.object("b"), QJsonValue(true));
+    EXPECT_EQ(again.object("a"), QJsonValue(QJsonArray{1.5, 2}));
+    EXPECT_EQ(again.object("o"), QJsonValue(QJsonObject{{"k", 1}}));
+    EXPECT_EQ(QFile::permissions(path) & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
+    EXPECT_EQ(QFile::permissions(dir.file("cfg/peeklid")) & (QFileDevice::ReadOther | QFileDevice::ExeOther), 0);
+}
+
+TEST(Defaults, RegisteredValuesAreReadButNeverWritten)
+{
+    TempDir dir;
+    const QString path = dir.file("settings.json");
+    Defaults d(path);
+    d.registerDefaults({{"strength", 70}});
+    EXPECT_EQ(d.object("strength"), QJsonValue(70));
+    EXPECT_FALSE(d.hasStored("strength"));
+    d.set("other", 1);
+    EXPECT_FALSE(read(path).contains("strength"));
+    d.set("strength", 5);
+    EXPECT_EQ(d.object("strength"), QJsonValue(5));
+    d.remove("strength");
+    EXPECT_EQ(d.object("strength"), QJsonValue(70));
+    EXPECT_FALSE(d.object("missing").has_value());
+}
+
+TEST(Defaults, UnreadableFileIsKeptAsideAndNeverOverwritten)
+{
+    for (const QByteArray& bad : {QByteArray("{\"strength\": 1"), QByteArray("[1,2]"), QByteArray("\xff\xfe garbage")}) {
+        TempDir dir;
+        const QString path = dir.file("settings.json");
+        write(path, bad);
+        Defaults d(path);
+        EXPECT_FALSE(d.object("strength").has_value());
+        ASSERT_FALSE(d.setAsidePath().isEmpty());
+        EXPECT_EQ(read(d.setAsidePath()), bad);
+        d.set("strength", 80);
+        EXPECT_EQ(read(d.setAsidePath()), bad) << "a later save must leave the bad file alone";
+        EXPECT_EQ(Defaults(path).object("strength"), QJsonValue(80));
+    }
+}
+
+TEST(Defaults, ConcurrentWritersLoseNothing)
+{
+    Defaults d;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&d, t] {
+            for (int i = 0; i < 200; ++i)
+                d.set(QString("k%1.%2").arg(t).arg(i), i);
+        });
+    for (auto& thread : threads)
+        thread.join();
+    for (int t = 0; t < 4; ++t)
+        EXPECT_EQ(d.object(QString("k%1.199").arg(t)), QJsonValue(199));
+}
+
+} // namespace
