@@ -40,6 +40,11 @@ public:
     IDs targets(std::optional<uint32_t> screen) const;
     std::optional<uint32_t> screenUnderPointer() const;
 
+signals:
+    // The cover windows were brought to the front (fitted, dressed or shown);
+    // windows that must stay above them raise themselves again.
+    void stacked();
+
 private:
     void syncScreens();
     void postChanged();

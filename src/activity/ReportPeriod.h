@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+
+#include <array>
+#include <optional>
+
+// The span of days an activity report covers; stored by case name.
+enum class ReportPeriod { today, yesterday, week, month, all };
+
+namespace ReportPeriodInfo {
+inline constexpr std::array<ReportPeriod, 5> all{ReportPeriod::today, ReportPeriod::yesterday, ReportPeriod::week,
+                                                 ReportPeriod::month, ReportPeriod::all};
+
+inline QString name(ReportPeriod period)
+{
+    switch (period) {
+    case ReportPeriod::today: return QStringLiteral("today");
+    case ReportPeriod::yesterday: return QStringLiteral("yesterday");
+    case ReportPeriod::week: return QStringLiteral("week");
+    case ReportPeriod::month: return QStringLiteral("month");
+    case ReportPeriod::all: return QStringLiteral("all");
+    }
+    return {};
+}
+
+// Exact, case-sensitive match of a stored name.
+inline std::optional<ReportPeriod> fromName(const QString& name)
+{
+    for (ReportPeriod period : all)
+        if (ReportPeriodInfo::name(period) == name)
+            return period;
+    return std::nullopt;
+}
+
+inline QString title(ReportPeriod period)
+{
+    switch (period) {
+    case ReportPeriod::today: return QStringLiteral("Today");
+    case ReportPeriod::yesterday: return QStringLiteral("Yesterday");
+    case ReportPeriod::week: return QStringLiteral("Last 7 Days");
+    case ReportPeriod::month: return QStringLiteral("Last 30 Days");
+    case ReportPeriod::all: return QStringLiteral("Everything Recorded");
+    }
+    return {};
+}
+}

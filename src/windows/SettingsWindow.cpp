@@ -1,0 +1,4 @@
+#include "windows/SettingsWindow.h"
+
+// Placeholder until the settings window is built.
+void SettingsWindow::show() {}
