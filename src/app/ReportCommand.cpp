@@ -1,0 +1,41 @@
+#include "app/ReportCommand.h"
+
+#include "activity/ActivityReport.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+
+#include <cstdio>
+
+std::optional<ReportCommand::Request> ReportCommand::parse(const QStringList& arguments)
+{
+    const qsizetype at = arguments.indexOf(QStringLiteral("--report"), 1);
+    if (at < 0 || at + 2 >= arguments.size())
+        return std::nullopt;
+    const auto period = ReportPeriodInfo::fromName(arguments.at(at + 1));
+    if (!period)
+        return std::nullopt;
+    // A path, never a URL: a relative one is taken against the current folder.
+    return Request{*period, QFileInfo(QDir::current(), arguments.at(at + 2)).absoluteFilePath()};
+}
+
+std::optional<int> ReportCommand::run(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const auto request = parse(arguments);
+    if (!request)
+        return std::nullopt;
+
+    // No display is needed or wanted: this runs over SSH on machines without a desktop.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QString error;
+    if (ActivityReport::write(request->path, request->period, &error))
+        return 0;
+    const QByteArray line = error.toUtf8() + '\n';
+    std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+    return 1;
+}
