@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/SoundOutput.h"
+
 #include <QObject>
 #include <QString>
 
@@ -8,8 +10,6 @@
 #include <map>
 #include <set>
 #include <vector>
-
-#include "platform/SoundOutput.h"
 
 class Cover;
 class Media;

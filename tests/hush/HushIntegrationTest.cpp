@@ -54,9 +54,9 @@ bool muted(const QString& sink = kSink)
     return pactl({QStringLiteral("get-sink-mute"), sink}).endsWith(QLatin1String("yes"));
 }
 
-QString playerStatus()
+QString playerStatus(const QString& player = kPlayer)
 {
-    QDBusInterface properties(kPlayer, QStringLiteral("/org/mpris/MediaPlayer2"),
+    QDBusInterface properties(player, QStringLiteral("/org/mpris/MediaPlayer2"),
                               QStringLiteral("org.freedesktop.DBus.Properties"));
     const QDBusReply<QVariant> reply =
         properties.call(QStringLiteral("Get"), QStringLiteral("org.mpris.MediaPlayer2.Player"),
@@ -155,6 +155,54 @@ TEST_F(RealParts, ServerThatStopsAnsweringFailsFastAndIsFoundAgain)
 
     EXPECT_TRUE(eventually([&] { return sound.defaultDevice() == kSink; }));
     EXPECT_EQ(sound.read(kSink, SoundOutput::Control::mute, 0), 0.0f);
+}
+
+struct TestPlayer {
+    TestPlayer(const QString& name, const QString& status)
+    {
+        process.start(QStringLiteral(MPRIS_TEST_PLAYER), {name, status});
+        ready = eventually([&] { return playerStatus(QStringLiteral("org.mpris.MediaPlayer2.") + name) == status; });
+    }
+    ~TestPlayer()
+    {
+        process.kill();
+        process.waitForFinished();
+    }
+    QProcess process;
+    bool ready = false;
+};
+
+TEST(Players, PlayReachesExactlyThePlayersThatPauseReached)
+{
+    const QString a = QStringLiteral("org.mpris.MediaPlayer2.peeklid_a");
+    const QString b = QStringLiteral("org.mpris.MediaPlayer2.peeklid_b");
+    MprisMedia media(QDBusConnection::sessionBus());
+    ASSERT_TRUE(media.available());
+    std::optional<bool> answer;
+    auto ask = [&] {
+        answer.reset();
+        media.anyPlaying([&](bool playing) { answer = playing; });
+        EXPECT_FALSE(answer) << "answered on a later turn";
+        return eventually([&] { return answer.has_value(); });
+    };
+
+    TestPlayer paused(QStringLiteral("peeklid_b"), QStringLiteral("Paused"));
+    ASSERT_TRUE(paused.ready);
+    ASSERT_TRUE(ask());
+    EXPECT_FALSE(*answer);
+    EXPECT_FALSE(media.pause()) << "nothing to pause";
+
+    TestPlayer playing(QStringLiteral("peeklid_a"), QStringLiteral("Playing"));
+    ASSERT_TRUE(playing.ready);
+    ASSERT_TRUE(ask());
+    EXPECT_TRUE(*answer);
+    EXPECT_TRUE(media.pause());
+    EXPECT_TRUE(eventually([&] { return playerStatus(a) == QLatin1String("Paused"); }));
+
+    EXPECT_TRUE(media.play());
+    EXPECT_TRUE(eventually([&] { return playerStatus(a) == QLatin1String("Playing"); }));
+    EXPECT_EQ(playerStatus(b), QLatin1String("Paused")) << "the user's own pause stays";
+    EXPECT_FALSE(media.play()) << "each pause is played again once";
 }
 
 } // namespace

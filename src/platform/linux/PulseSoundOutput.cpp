@@ -52,6 +52,7 @@ struct PulseSoundOutput::Impl {
     std::shared_ptr<std::vector<Listener>> listeners = std::make_shared<std::vector<Listener>>();
 
     void connectLocked();
+    void releaseLocked();
     void dropLocked();
     void scheduleRetryLocked();
     void setState(pa_context_state_t s);
@@ -124,15 +125,20 @@ void PulseSoundOutput::Impl::connectLocked()
         dropLocked();
 }
 
+void PulseSoundOutput::Impl::releaseLocked()
+{
+    if (!context)
+        return;
+    pa_context_set_state_callback(context, nullptr, nullptr);
+    pa_context_set_subscribe_callback(context, nullptr, nullptr);
+    pa_context_disconnect(context);
+    pa_context_unref(context);
+    context = nullptr;
+}
+
 void PulseSoundOutput::Impl::dropLocked()
 {
-    if (context) {
-        pa_context_set_state_callback(context, nullptr, nullptr);
-        pa_context_set_subscribe_callback(context, nullptr, nullptr);
-        pa_context_disconnect(context);
-        pa_context_unref(context);
-        context = nullptr;
-    }
+    releaseLocked();
     setState(PA_CONTEXT_FAILED);
     scheduleRetryLocked();
 }
@@ -216,13 +222,7 @@ void PulseSoundOutput::Impl::onRetry(pa_mainloop_api* api, pa_time_event* event,
     api->time_restart(event, nullptr);
     if (self->context && PA_CONTEXT_IS_GOOD(pa_context_get_state(self->context)))
         return;
-    if (self->context) {
-        pa_context_set_state_callback(self->context, nullptr, nullptr);
-        pa_context_set_subscribe_callback(self->context, nullptr, nullptr);
-        pa_context_disconnect(self->context);
-        pa_context_unref(self->context);
-        self->context = nullptr;
-    }
+    self->releaseLocked();
     self->connectLocked();
 }
 
@@ -232,12 +232,14 @@ bool PulseSoundOutput::Impl::ready()
         return false;
     std::unique_lock lock(mutex);
     const bool settled = wake.wait_for(lock, wait, [this] { return state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state); });
-    const bool isReady = state == PA_CONTEXT_READY;
+    bool isReady = state == PA_CONTEXT_READY;
     lock.unlock();
     if (!settled) {
         // The server accepted the connection but does not answer: stop waiting for it.
         pa_threaded_mainloop_lock(loop);
-        dropLocked();
+        isReady = context && pa_context_get_state(context) == PA_CONTEXT_READY;
+        if (!isReady)
+            dropLocked();
         pa_threaded_mainloop_unlock(loop);
     }
     return isReady;
