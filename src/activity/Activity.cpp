@@ -335,7 +335,13 @@ bool Activity::write(const std::vector<Day>& days, std::uint64_t snapshot)
         return false;
     out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     const QByteArray data = ActivityCodec::encode(days);
-    if (out.write(data) != data.size() || !out.commit())
+    // A short write (disk full, size limit) shows in flush(), not always in
+    // commit(); a truncated file must never replace the old one.
+    if (out.write(data) != data.size() || !out.flush()) {
+        out.cancelWriting();
+        return false;
+    }
+    if (!out.commit())
         return false;
     if (correctionPending_) {
         QFile::remove(correctionPath());
