@@ -1,7 +1,8 @@
 #include "platform/linux/XcbGlobalKeys.h"
 
+#include "platform/linux/X11Connection.h"
+
 #include <QCoreApplication>
-#include <QGuiApplication>
 
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
@@ -15,18 +16,9 @@ namespace {
 constexpr uint16_t kModifierBits = XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_LOCK | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 |
                                    XCB_MOD_MASK_2 | XCB_MOD_MASK_3 | XCB_MOD_MASK_4 | XCB_MOD_MASK_5;
 
-xcb_connection_t* applicationConnection()
-{
-    auto* app = qGuiApp;
-    if (!app)
-        return nullptr;
-    auto* x11 = app->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
-
 } // namespace
 
-XcbGlobalKeys::XcbGlobalKeys() : connection_(applicationConnection()), lockBits_(XCB_MOD_MASK_LOCK)
+XcbGlobalKeys::XcbGlobalKeys() : connection_(X11Connection::application()), lockBits_(XCB_MOD_MASK_LOCK)
 {
     if (connection_)
         QCoreApplication::instance()->installNativeEventFilter(this);

@@ -1,7 +1,8 @@
 #include "platform/linux/XkbKeyboardLayout.h"
 
+#include "platform/linux/X11Connection.h"
+
 #include <QCoreApplication>
-#include <QGuiApplication>
 
 #include <xcb/xcb.h>
 #include <xkbcommon/xkbcommon-x11.h>
@@ -13,15 +14,6 @@ namespace {
 // map; xcb/xkb.h itself does not compile as C++.
 constexpr uint8_t kNewKeyboardNotify = 0;
 constexpr uint8_t kMapNotify = 1;
-
-xcb_connection_t* applicationConnection()
-{
-    auto* app = qGuiApp;
-    if (!app)
-        return nullptr;
-    auto* x11 = app->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
 
 // The text of a key symbol when it is one printable character or more.
 std::optional<QString> plainText(xkb_keysym_t symbol)
@@ -42,7 +34,7 @@ void XkbKeyboardLayout::KeymapDeleter::operator()(xkb_keymap* keymap) const { xk
 
 XkbKeyboardLayout::XkbKeyboardLayout() : context_(xkb_context_new(XKB_CONTEXT_NO_FLAGS))
 {
-    xcb_connection_t* connection = applicationConnection();
+    xcb_connection_t* connection = X11Connection::application();
     if (!connection)
         return;
     uint8_t eventBase = 0;

@@ -7,6 +7,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/fake/FakeScreens.h"
 #include "platform/linux/XcbGlobalKeys.h"
+#include "platform/linux/XkbKeyboardLayout.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
@@ -168,6 +169,18 @@ TEST(GlobalShortcutsX11, ACombinationAnotherClientGrabbedFirstIsTaken)
     OtherClient third;
     EXPECT_TRUE(third.grab(kKeyB, kCtrlAltSuper)) << "nothing of the refused shortcut stays grabbed";
     EXPECT_FALSE(third.grab(38, kCtrlAltSuper)) << "the registered one is held";
+}
+
+TEST(KeyboardLayoutX11, FollowsTheServersLayout)
+{
+    XkbKeyboardLayout layout;
+    ASSERT_EQ(QProcess::execute(QStringLiteral("setxkbmap"), {"us"}), 0);
+    EXPECT_TRUE(waitFor([&] { return layout.text(29) == QString("y"); }));
+    EXPECT_EQ(layout.text(kKeyB), QString("b"));
+
+    ASSERT_EQ(QProcess::execute(QStringLiteral("setxkbmap"), {"de"}), 0);
+    EXPECT_TRUE(waitFor([&] { return layout.text(29) == QString("z"); })) << "read again after the change";
+    ASSERT_EQ(QProcess::execute(QStringLiteral("setxkbmap"), {"us"}), 0);
 }
 
 } // namespace
