@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <optional>
 
+class Cover;
+
 // What a global shortcut does; stored and shown by case name. The order is the
 // hot-key id minus one and the order of the settings rows.
 enum class ShortcutAction { toggle, all, this_, showAll };
@@ -18,4 +20,8 @@ QString name(ShortcutAction action);
 std::optional<ShortcutAction> fromName(const QString& name);
 QString title(ShortcutAction action);
 uint32_t hotKeyId(ShortcutAction action);
+
+// Runs the action through the cover, with the cover's default fade.
+void perform(ShortcutAction action, Cover& cover);
+void perform(ShortcutAction action);
 }

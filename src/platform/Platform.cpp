@@ -5,6 +5,8 @@
 #include "platform/SystemClock.h"
 #include "platform/linux/MainQueue.h"
 #include "platform/linux/QtScreens.h"
+#include "platform/linux/XcbGlobalKeys.h"
+#include "platform/linux/XkbKeyboardLayout.h"
 
 namespace {
 Platform::Services& installed()
@@ -54,6 +56,22 @@ NotificationCenter& Platform::notifications()
     return *s.notifications;
 }
 
+GlobalKeys& Platform::globalKeys()
+{
+    auto& s = installed();
+    if (!s.globalKeys)
+        s.globalKeys = new XcbGlobalKeys;
+    return *s.globalKeys;
+}
+
+KeyboardLayout& Platform::keyboardLayout()
+{
+    auto& s = installed();
+    if (!s.keyboardLayout)
+        s.keyboardLayout = new XkbKeyboardLayout;
+    return *s.keyboardLayout;
+}
+
 void Platform::install(const Services& services)
 {
     auto& s = installed();
@@ -67,4 +85,8 @@ void Platform::install(const Services& services)
         s.mainQueue = services.mainQueue;
     if (services.notifications)
         s.notifications = services.notifications;
+    if (services.globalKeys)
+        s.globalKeys = services.globalKeys;
+    if (services.keyboardLayout)
+        s.keyboardLayout = services.keyboardLayout;
 }

@@ -2,6 +2,8 @@
 
 class Clock;
 class Defaults;
+class GlobalKeys;
+class KeyboardLayout;
 class NotificationCenter;
 class Queue;
 class Screens;
@@ -17,6 +19,8 @@ public:
         Clock* clock = nullptr;
         Queue* mainQueue = nullptr;
         NotificationCenter* notifications = nullptr;
+        GlobalKeys* globalKeys = nullptr;
+        KeyboardLayout* keyboardLayout = nullptr;
     };
 
     static Defaults& defaults();
@@ -24,6 +28,8 @@ public:
     static Clock& clock();
     static Queue& mainQueue();
     static NotificationCenter& notifications();
+    static GlobalKeys& globalKeys();
+    static KeyboardLayout& keyboardLayout();
 
     // Replaces the services that are set in `services`; the others stay.
     static void install(const Services& services);
