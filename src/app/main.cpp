@@ -61,7 +61,9 @@ int main(int argc, char* argv[])
             case SingleInstance::Request::Kind::reopen: delegate.reopen(); break;
             case SingleInstance::Request::Kind::state: {
                 const Cover& cover = Cover::shared();
-                return QStringLiteral("blurred=%1 connected=%2").arg(idList(cover.blurred()), idList(cover.connected()));
+                return QStringLiteral("pid=%1 blurred=%2 connected=%3")
+                    .arg(QString::number(QCoreApplication::applicationPid()), idList(cover.blurred()),
+                         idList(cover.connected()));
             }
             }
             return {};
