@@ -12,6 +12,7 @@
 namespace {
 
 struct ParseCase {
+    const char* name;
     const char* text;
     std::optional<QString> scheme;
     std::optional<QString> host;
@@ -29,17 +30,18 @@ TEST_P(SchemeUrlParse, KeepsTheTextAsWritten)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SchemeUrlParse,
-    ::testing::Values(ParseCase{"peeklid://blur", "peeklid", "blur"},
-                      ParseCase{"PeekLid://BLUR", "PeekLid", "BLUR"},
-                      ParseCase{"peeklid://blur?seconds=2#x", "peeklid", "blur"},
-                      ParseCase{"peeklid://me@blur:8/path", "peeklid", "blur"},
-                      ParseCase{"peeklid://[::1]:8", "peeklid", "::1"},
-                      ParseCase{"peeklid://bl%75r", "peeklid", "blur"},
-                      ParseCase{"peeklid://", "peeklid", std::nullopt},
-                      ParseCase{"peeklid:blur", "peeklid", std::nullopt},
-                      ParseCase{"//blur", std::nullopt, "blur"},
-                      ParseCase{"1x://blur", std::nullopt, std::nullopt},
-                      ParseCase{"", std::nullopt, std::nullopt}));
+    ::testing::Values(ParseCase{"plain", "peeklid://blur", "peeklid", "blur"},
+                      ParseCase{"caseKept", "PeekLid://BLUR", "PeekLid", "BLUR"},
+                      ParseCase{"queryAndFragment", "peeklid://blur?seconds=2#x", "peeklid", "blur"},
+                      ParseCase{"userPortPath", "peeklid://me@blur:8/path", "peeklid", "blur"},
+                      ParseCase{"ipv6", "peeklid://[::1]:8", "peeklid", "::1"},
+                      ParseCase{"percentDecoded", "peeklid://bl%75r", "peeklid", "blur"},
+                      ParseCase{"emptyAuthority", "peeklid://", "peeklid", std::nullopt},
+                      ParseCase{"noAuthority", "peeklid:blur", "peeklid", std::nullopt},
+                      ParseCase{"noScheme", "//blur", std::nullopt, "blur"},
+                      ParseCase{"badScheme", "1x://blur", std::nullopt, std::nullopt},
+                      ParseCase{"empty", "", std::nullopt, std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SchemeUrl, QueryItems)
 {
@@ -89,6 +91,7 @@ TEST(LoginItem, FailureIsReported)
 }
 
 struct ExecCase {
+    const char* name;
     const char* program;
     std::optional<QString> exec;
 };
@@ -101,11 +104,12 @@ TEST_P(LoginItemExec, QuotesWhatNeedsIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, LoginItemExec,
-                         ::testing::Values(ExecCase{"/usr/bin/peeklid", "/usr/bin/peeklid"},
-                                           ExecCase{"/a b/peeklid", "\"/a b/peeklid\""},
-                                           ExecCase{"/a$b/x\"y", "\"/a\\\\$b/x\\\\\"y\""},
-                                           ExecCase{"/100%/peeklid", "/100%%/peeklid"},
-                                           ExecCase{"/a\nb", std::nullopt}));
+                         ::testing::Values(ExecCase{"plain", "/usr/bin/peeklid", "/usr/bin/peeklid"},
+                                           ExecCase{"space", "/a b/peeklid", "\"/a b/peeklid\""},
+                                           ExecCase{"escaped", "/a$b/x\"y", "\"/a\\\\$b/x\\\\\"y\""},
+                                           ExecCase{"percent", "/100%/peeklid", "/100%%/peeklid"},
+                                           ExecCase{"controlCharacter", "/a\nb", std::nullopt}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LoginItem, RunsInstalledOnlyFromTheInstalledFolder)
 {
