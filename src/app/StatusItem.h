@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QIcon>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class QMenu;
+class QSystemTrayIcon;
+
+// The icon in the system tray: an eye while screens are blurred, an eye with a
+// slash while none is. Drawn here as monochrome mask icons, so the tray tints
+// them like its other icons.
+class StatusItem final : public QObject {
+    Q_OBJECT
+public:
+    static constexpr const char* hint = "Peeklid: click to blur or show the screen, right-click for the menu";
+
+    // Without a tray icon the item only keeps its state (tests).
+    explicit StatusItem(bool trayIcon);
+    ~StatusItem() override;
+
+    void setBlurred(bool blurred);
+    // "eye" or "eye.slash".
+    const QString& symbol() const { return symbol_; }
+    // What a click would do, for screen readers and the tooltip.
+    const QString& description() const { return description_; }
+    QString toolTip() const;
+
+    // Opens a menu at the pointer and deletes it once it closes.
+    static void popUp(QMenu* menu);
+    // The drawn icon for a symbol.
+    static QIcon icon(bool slashed);
+
+signals:
+    // A click: `context` for a right click or a click with Ctrl held.
+    void clicked(bool context);
+
+private:
+    std::unique_ptr<QSystemTrayIcon> tray_;
+    QString symbol_;
+    QString description_;
+};
