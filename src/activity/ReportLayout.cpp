@@ -28,6 +28,8 @@ QFont ReportLayout::font(double size, Weight weight) const
 {
     QFont f = base_;
     f.setPointSizeF(size);
+    // Without ligatures the PDF's text copies and searches as typed ("fists", not "ﬁsts").
+    f.setStyleStrategy(QFont::PreferNoShaping);
     switch (weight) {
     case Weight::regular: f.setWeight(QFont::Normal); break;
     case Weight::medium: f.setWeight(QFont::Medium); break;
@@ -132,6 +134,18 @@ void ReportLayout::textIn(const QString& text, const QRectF& rect, double size, 
 double ReportLayout::textWidth(const QString& text, double size, Weight weight)
 {
     return QFontMetricsF(font(size, weight), pages_.device()).horizontalAdvance(text);
+}
+
+double ReportLayout::fittingSize(const QString& text, double width, double size, Weight weight)
+{
+    // Glyph widths do not scale exactly with the size, so shrink until it fits.
+    const double smallest = size / 2;
+    double wide = textWidth(text, size, weight);
+    for (int tries = 0; wide > width && size > smallest && tries < 8; ++tries) {
+        size = std::max(smallest, size * width / wide * 0.99);
+        wide = textWidth(text, size, weight);
+    }
+    return size;
 }
 
 double ReportLayout::textHeight(const QString& text, double width, double size, Weight weight)

@@ -73,6 +73,9 @@ public:
     void textIn(const QString& text, const QRectF& rect, double size, Weight weight, const QColor& color,
                 Qt::Alignment alignment = Qt::AlignLeft);
     double textWidth(const QString& text, double size, Weight weight);
+    // The size at which the text fits on one line of `width`: `size` when it
+    // already does, smaller otherwise (down to half).
+    double fittingSize(const QString& text, double width, double size, Weight weight);
     // The height of the text wrapped at `width`.
     double textHeight(const QString& text, double width, double size, Weight weight);
     void fill(const QRectF& rect, const QColor& color);

@@ -1,5 +1,6 @@
 #include "activity/ReportPeriod.h"
 
+#include "activity/Activity.h"
 #include "platform/Clock.h"
 #include "platform/Platform.h"
 
@@ -30,4 +31,22 @@ ReportDays ReportPeriodInfo::days(ReportPeriod period, QDate today, const std::o
     }
     }
     return {today, today};
+}
+
+Activity::TimePoint ReportPeriodInfo::startOf(QDate day)
+{
+    return Activity::TimePoint{std::chrono::milliseconds{day.startOfDay().toMSecsSinceEpoch()}};
+}
+
+ReportDays ReportPeriodInfo::days(ReportPeriod period)
+{
+    const QDate now = today(Platform::clock());
+    std::optional<QString> earliest;
+    if (period == ReportPeriod::all) {
+        // Keys sort as dates; one later than today would not count anyway.
+        const auto recorded = Activity::shared().days(Activity::TimePoint::min(), startOf(now));
+        if (!recorded.empty())
+            earliest = recorded.front().date;
+    }
+    return days(period, now, earliest);
 }

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <array>
+#include <chrono>
 #include <optional>
 
 class Clock;
@@ -65,4 +66,7 @@ ReportDays days(ReportPeriod period, QDate today, const std::optional<QString>& 
 
 // The period's days now, from the platform clock and the recorded activity.
 ReportDays days(ReportPeriod period);
+
+// The moment a local calendar day begins.
+std::chrono::system_clock::time_point startOf(QDate day);
 }

@@ -30,7 +30,10 @@ void cells(ReportLayout& layout, const Columns& c, const QStringList& texts, Rep
 {
     for (qsizetype i = 0; i < c.x.size() && i < texts.size(); ++i) {
         const QRectF rect(i == 0 ? c.x[i] + 2 : c.x[i], layout.cursor + 3, c.width[i] - 4, ReportTable::rowHeight);
-        layout.textIn(texts[i], rect, 8.8, weight, color, i == 0 ? Qt::AlignLeft : Qt::AlignRight);
+        // A cell stays on its one line: a text wider than its column is drawn
+        // smaller rather than wrapping over the row below.
+        const double size = layout.fittingSize(texts[i], rect.width(), 8.8, weight);
+        layout.textIn(texts[i], rect, size, weight, color, i == 0 ? Qt::AlignLeft : Qt::AlignRight);
     }
 }
 
