@@ -118,19 +118,16 @@ void ReportChart::legend(ReportLayout& layout, double y)
 QString ReportChart::hourNote(const QList<Entry>& hours)
 {
     QStringList parts;
-    const QList<int> busiest = topHours(hours, &Entry::people);
-    if (!busiest.isEmpty()) {
+    const auto part = [&](const QString& title, std::int64_t Entry::*count, const QString& suffix) {
+        const QList<int> top = topHours(hours, count);
+        if (top.isEmpty())
+            return;
         QStringList items;
-        for (int h : busiest)
-            items << span(h) + QStringLiteral(" (%1 people)").arg(hours[h].people);
-        parts << QStringLiteral("Busiest: ") + items.join(QStringLiteral(", ")) + QLatin1Char('.');
-    }
-    const QList<int> looked = topHours(hours, &Entry::lookers);
-    if (!looked.isEmpty()) {
-        QStringList items;
-        for (int h : looked)
-            items << span(h) + QStringLiteral(" (%1)").arg(hours[h].lookers);
-        parts << QStringLiteral("Most looks: ") + items.join(QStringLiteral(", ")) + QLatin1Char('.');
-    }
+        for (int h : top)
+            items << span(h) + suffix.arg(hours[h].*count);
+        parts << title + items.join(QStringLiteral(", ")) + QLatin1Char('.');
+    };
+    part(QStringLiteral("Busiest: "), &Entry::people, QStringLiteral(" (%1 people)"));
+    part(QStringLiteral("Most looks: "), &Entry::lookers, QStringLiteral(" (%1)"));
     return parts.join(QLatin1Char(' '));
 }
