@@ -1,12 +1,23 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 
 #include <array>
+#include <chrono>
 #include <optional>
+
+class Clock;
 
 // The span of days an activity report covers; stored by case name.
 enum class ReportPeriod { today, yesterday, week, month, all };
+
+// The first and last local calendar day of a period, both included.
+struct ReportDays {
+    QDate first;
+    QDate last;
+    bool operator==(const ReportDays&) const = default;
+};
 
 namespace ReportPeriodInfo {
 inline constexpr std::array<ReportPeriod, 5> all{ReportPeriod::today, ReportPeriod::yesterday, ReportPeriod::week,
@@ -44,4 +55,18 @@ inline QString title(ReportPeriod period)
     }
     return {};
 }
+
+// The local calendar day the clock is on.
+QDate today(const Clock& clock);
+
+// The period's days, ending today. `earliestKey` is the first recorded day's
+// key ("yyyy-MM-dd"); `all` starts there unless it is missing, unreadable or
+// later than today.
+ReportDays days(ReportPeriod period, QDate today, const std::optional<QString>& earliestKey);
+
+// The period's days now, from the platform clock and the recorded activity.
+ReportDays days(ReportPeriod period);
+
+// The moment a local calendar day begins.
+std::chrono::system_clock::time_point startOf(QDate day);
 }

@@ -8,6 +8,18 @@
 
 #include <cstdio>
 
+namespace {
+// The command's only output is its one error line: Qt's own notes (a missing
+// runtime folder over SSH, say) would garble it, so only critical messages pass.
+QtMessageHandler defaultHandler = nullptr;
+
+void quietHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if ((type == QtCriticalMsg || type == QtFatalMsg) && defaultHandler)
+        defaultHandler(type, context, message);
+}
+}
+
 std::optional<ReportCommand::Request> ReportCommand::parse(const QStringList& arguments)
 {
     const qsizetype at = arguments.indexOf(QStringLiteral("--report"), 1);
@@ -31,6 +43,7 @@ std::optional<int> ReportCommand::run(int argc, char** argv)
 
     // No display is needed or wanted: this runs over SSH on machines without a desktop.
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    defaultHandler = qInstallMessageHandler(quietHandler);
     QGuiApplication app(argc, argv);
     QString error;
     if (ActivityReport::write(request->path, request->period, &error))

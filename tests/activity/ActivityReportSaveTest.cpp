@@ -1,0 +1,102 @@
+#include "activity/ActivityReport.h"
+
+#include "platform/Platform.h"
+#include "platform/fake/ManualClock.h"
+#include "support/TempDir.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+// Runs `act` on the first modal widget of type T that `accept` takes, polling
+// from the event loop of whatever dialog is running. The poller ends itself
+// once it acted; a test ends one that never did.
+template <typename T>
+QPointer<QTimer> whenModal(std::function<void(T*)> act, std::function<bool(T*)> accept = [](T*) { return true; })
+{
+    auto* timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, act, accept] {
+        auto* widget = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (!widget || !accept(widget))
+            return;
+        timer->stop();
+        timer->deleteLater();
+        act(widget);
+    });
+    timer->start();
+    return timer;
+}
+
+class ActivityReportSave : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        qputenv("PEEKLID_ACTIVITY", dir.file("activity.json").toUtf8());
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+        const QDateTime noon(QDate(2025, 3, 3), QTime(12, 0));
+        // The shared activity store keeps the clock it was made with, so the
+        // clock outlives every test.
+        static ManualClock clock;
+        clock.setWall(std::chrono::system_clock::time_point{std::chrono::milliseconds{noon.toMSecsSinceEpoch()}});
+        Platform::install({.clock = &clock});
+    }
+
+    TempDir dir;
+};
+
+TEST_F(ActivityReportSave, ProposesTheNameAndIgnoresASecondSaveWhileOpen)
+{
+    QString title;
+    QString proposed;
+    int nested = 0;
+    QPointer<QTimer> second;
+    whenModal<QFileDialog>([&](QFileDialog* dialog) {
+        title = dialog->windowTitle();
+        proposed = dialog->selectedFiles().value(0);
+        // Should a second dialog open after all, close it so the test ends.
+        second = whenModal<QFileDialog>([&](QFileDialog* other) { ++nested, other->reject(); },
+                               [dialog](QFileDialog* other) { return other != dialog; });
+        ActivityReport::save(ReportPeriod::month);
+        dialog->reject();
+    });
+    ActivityReport::save(ReportPeriod::week);
+    delete second.data();
+
+    EXPECT_EQ(title, "Save Activity Report");
+    EXPECT_TRUE(proposed.endsWith("/Peeklid Report – Tue 25 Feb – Mon 3 Mar 2025.pdf")) << proposed.toStdString();
+    EXPECT_EQ(nested, 0);
+}
+
+TEST_F(ActivityReportSave, FailedWriteShowsTheAlert)
+{
+    const QString target = dir.file("missing/report.pdf");
+    QString text;
+    QString detail;
+    whenModal<QFileDialog>([&](QFileDialog* dialog) {
+        dialog->selectFile(target);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    whenModal<QMessageBox>([&](QMessageBox* alert) {
+        text = alert->text();
+        detail = alert->informativeText();
+        alert->accept();
+    });
+    ActivityReport::save(ReportPeriod::today);
+
+    EXPECT_EQ(text, "The report couldn't be saved");
+    EXPECT_EQ(detail, "Can't write a PDF there.");
+    EXPECT_FALSE(QFile::exists(target));
+}
+
+} // namespace
