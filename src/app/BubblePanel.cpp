@@ -63,6 +63,8 @@ BubblePanel::BubblePanel(double size, double idleAlpha, bool animate, Queue& que
     setWindowTitle(QStringLiteral("Peeklid button"));
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_X11DoNotAcceptFocus);
+    // The application is never active, yet the tooltip should show.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     setAttribute(Qt::WA_DeleteOnClose, false);
     setFocusPolicy(Qt::NoFocus);
     setFixedSize(side, side);

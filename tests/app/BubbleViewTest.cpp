@@ -229,6 +229,7 @@ TEST(BubblePanel, NeverTakesFocusOrTheWindowManager)
     EXPECT_TRUE(flags.testFlag(Qt::X11BypassWindowManagerHint));
     EXPECT_TRUE(flags.testFlag(Qt::FramelessWindowHint));
     EXPECT_TRUE(f.panel->testAttribute(Qt::WA_ShowWithoutActivating));
+    EXPECT_TRUE(f.panel->testAttribute(Qt::WA_AlwaysShowToolTips));
     EXPECT_EQ(f.panel->focusPolicy(), Qt::NoFocus);
     EXPECT_EQ(f.panel->size(), QSize(44, 44));
 }
