@@ -88,7 +88,6 @@ BubbleView::BubbleView(BubblePanel* panel, double size, double idleAlpha, bool a
     (void)factoryInstalled;
     setGeometry(0, 0, int(std::lround(size)), int(std::lround(size)));
     setFocusPolicy(Qt::NoFocus);
-    setAttribute(Qt::WA_Hover, false);
     describe();
 }
 
