@@ -84,7 +84,7 @@ struct OnScreen {
         typing.show();
         typing.activateWindow();
         edit.setFocus();
-        spinUntil([&] { return edit.hasFocus() && keyboardFocus() != QLatin1String("0"); });
+        focused = spinUntil([&] { return QGuiApplication::focusWindow() == typing.windowHandle() && edit.hasFocus(); });
         focusBefore = keyboardFocus();
 
         screen = screens.list().front();
@@ -131,6 +131,7 @@ struct OnScreen {
     std::unique_ptr<Bubble> bubble;
     QWidget typing;
     QLineEdit edit{&typing};
+    bool focused = false;
     QString focusBefore;
     ScreenInfo screen;
     QWidget standIn;
@@ -140,6 +141,7 @@ TEST(BubbleOnScreen, ButtonStaysAboveTheCoverAndClickShowsTheScreen)
 {
     ASSERT_EQ(QGuiApplication::platformName(), QLatin1String("xcb")) << "run on an X server";
     OnScreen s(true);
+    ASSERT_TRUE(s.focused);
     ASSERT_NE(s.focusBefore, QString());
     s.blurFirstScreen();
 
@@ -166,6 +168,7 @@ TEST(BubbleOnScreen, ButtonStaysAboveTheCoverAndClickShowsTheScreen)
 TEST(BubbleOnScreen, ClickThatRemovesItsOwnButton)
 {
     OnScreen s(false);
+    ASSERT_TRUE(s.focused);
     s.blurFirstScreen();
     const QPointer<BubblePanel> button = s.button();
     ASSERT_TRUE(button);
