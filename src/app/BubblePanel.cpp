@@ -2,15 +2,16 @@
 
 #include "app/BubbleView.h"
 #include "platform/Platform.h"
+#include "platform/linux/X11Connection.h"
 
 #include <QEasingCurve>
-#include <QGuiApplication>
 #include <QPropertyAnimation>
 #include <QRegion>
 
 #include <xcb/xcb.h>
 
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -26,10 +27,7 @@ QEasingCurve easeOut()
 
 bool BubblePanel::compositing()
 {
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return false;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    xcb_connection_t* connection = X11Connection::application();
     if (!connection)
         return false;
     // A running compositing manager owns this selection.
