@@ -1,0 +1,184 @@
+#include "platform/linux/BlazeFaceDetector.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <opencv2/calib3d.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "platform/VideoGeometry.h"
+#include "platform/linux/FrameImages.h"
+#include "platform/linux/ModelFiles.h"
+
+namespace {
+
+struct Candidate {
+    cv::Rect2f box;  // image pixels of the frame
+    std::array<cv::Point2f, 6> keys;
+    float score;
+};
+
+float sigmoid(float v) { return 1.0f / (1.0f + std::exp(-std::clamp(v, -80.0f, 80.0f))); }
+
+float iou(const cv::Rect2f& a, const cv::Rect2f& b) {
+    const float inter = (a & b).area();
+    const float uni = a.area() + b.area() - inter;
+    return uni > 0 ? inter / uni : 0;
+}
+
+// Yaw and pitch of the head from the six key points (eyes, nose tip, mouth, ear
+// tragions; the person's right first) in frame pixels: a perspective fit of a
+// generic head, camera looking along +z, y down.
+std::pair<double, double> headPose(const std::array<cv::Point2f, 6>& keys, int width, int height) {
+    static const std::vector<cv::Point3f> head = {
+        {-33, -35, 30}, {33, -35, 30}, {0, 0, 0}, {0, 35, 20}, {-75, -30, 100}, {75, -30, 100}};
+    const double f = std::max(width, height);
+    const cv::Matx33d camera(f, 0, width / 2.0, 0, f, height / 2.0, 0, 0, 1);
+    cv::Vec3d rvec, tvec(0, 0, 1000);
+    std::vector<cv::Point2f> image(keys.begin(), keys.end());
+    if (!cv::solvePnP(head, image, camera, cv::noArray(), rvec, tvec, false, cv::SOLVEPNP_EPNP)) return {0, 0};
+    cv::solvePnP(head, image, camera, cv::noArray(), rvec, tvec, true, cv::SOLVEPNP_ITERATIVE);
+    cv::Matx33d r;
+    cv::Rodrigues(rvec, r);
+    // Where the nose points (toward the camera is -z in the head's frame).
+    const cv::Vec3d d = r * cv::Vec3d(0, 0, -1);
+    const double yaw = std::atan2(d[0], -d[2]) * 180.0 / M_PI;
+    const double pitch = std::atan2(-d[1], -d[2]) * 180.0 / M_PI;
+    return {yaw, pitch};
+}
+
+}  // namespace
+
+BlazeFaceDetector::BlazeFaceDetector()
+    : BlazeFaceDetector(ModelFiles::path("blazeface-back.onnx"), ModelFiles::path("blazeface-front.onnx")) {}
+
+BlazeFaceDetector::BlazeFaceDetector(const std::filesystem::path& wholeModel,
+                                     const std::filesystem::path& regionModel) {
+    try {
+        whole_ = cv::dnn::readNetFromONNX(wholeModel.string());
+        region_ = cv::dnn::readNetFromONNX(regionModel.string());
+        // A dry run proves the files are whole models of the expected shape.
+        for (auto* net : {&whole_, &region_}) {
+            const int side = net == &whole_ ? 256 : 128;
+            net->setInput(cv::Mat(std::vector<int>{1, 3, side, side}, CV_32F, cv::Scalar(0)));
+            std::vector<cv::Mat> outs;
+            net->forward(outs, net->getUnconnectedOutLayersNames());
+            if (outs.size() != 4) throw std::runtime_error("unexpected outputs");
+        }
+        available_ = true;
+    } catch (...) {
+        available_ = false;
+    }
+}
+
+std::vector<std::vector<FaceObservation>> BlazeFaceDetector::faces(const VideoFrame& frame,
+                                                                   const std::vector<QRectF>& regions) {
+    std::vector<std::vector<FaceObservation>> results(regions.size());
+    if (!available_ || !frame.valid()) return results;
+    std::lock_guard lock(mutex_);
+    for (size_t i = 0; i < regions.size(); ++i) {
+        try {
+            results[i] = search(frame, regions[i]);
+        } catch (...) {
+            results[i].clear();
+        }
+    }
+    return results;
+}
+
+std::vector<FaceObservation> BlazeFaceDetector::search(const VideoFrame& frame, const QRectF& region) {
+    const QRectF clipped = VideoGeometry::clipToUnit(region);
+    const QRect part = VideoGeometry::toImageRect(clipped, frame.width(), frame.height());
+    if (part.width() < 8 || part.height() < 8) return {};
+    const bool wholeFrame = clipped.width() > 0.9 && clipped.height() > 0.9;
+    cv::dnn::Net& net = wholeFrame ? whole_ : region_;
+    const int side = wholeFrame ? 256 : 128;
+
+    // Letterbox the part into a square (top left), so faces keep their shape.
+    const cv::Mat bgr = FrameImages::toBgr(frame, cv::Rect(part.x(), part.y(), part.width(), part.height()));
+    if (bgr.empty()) return {};
+    const double scale = double(side) / std::max(bgr.cols, bgr.rows);
+    cv::Mat square(side, side, CV_8UC3, cv::Scalar(0, 0, 0));
+    const cv::Size fitted(std::max(1, int(std::lround(bgr.cols * scale))), std::max(1, int(std::lround(bgr.rows * scale))));
+    cv::resize(bgr, square(cv::Rect(0, 0, std::min(fitted.width, side), std::min(fitted.height, side))),
+               cv::Size(std::min(fitted.width, side), std::min(fitted.height, side)), 0, 0, cv::INTER_AREA);
+    net.setInput(cv::dnn::blobFromImage(square, 1.0 / 127.5, cv::Size(), cv::Scalar(127.5, 127.5, 127.5), true));
+    std::vector<cv::Mat> outs;
+    net.forward(outs, net.getUnconnectedOutLayersNames());
+    if (outs.size() != 4) return {};
+    // Two heads: 16x16 cells with 2 anchors and 8x8 cells with 6; scores have one
+    // channel per anchor, boxes 16 channels per anchor.
+    const cv::Mat* scores[2] = {nullptr, nullptr};
+    const cv::Mat* boxes[2] = {nullptr, nullptr};
+    for (const auto& out : outs) {
+        if (out.dims != 4) return {};
+        const int c = out.size[1], g = out.size[2];
+        const int head = g == 16 ? 0 : 1;
+        (c <= 6 ? scores : boxes)[head] = &out;
+    }
+    if (!scores[0] || !scores[1] || !boxes[0] || !boxes[1]) return {};
+
+    std::vector<Candidate> candidates;
+    const float toFrame = float(1.0 / scale);
+    for (int head = 0; head < 2; ++head) {
+        const int grid = scores[head]->size[2];
+        const int anchors = scores[head]->size[1];
+        const float* s = scores[head]->ptr<float>();
+        const float* b = boxes[head]->ptr<float>();
+        const int plane = grid * grid;
+        for (int y = 0; y < grid; ++y) {
+            for (int x = 0; x < grid; ++x) {
+                for (int a = 0; a < anchors; ++a) {
+                    const float score = sigmoid(s[a * plane + y * grid + x]);
+                    if (score < threshold_) continue;
+                    auto value = [&](int k) { return b[(a * 16 + k) * plane + y * grid + x]; };
+                    const float ax = (x + 0.5f) * side / grid, ay = (y + 0.5f) * side / grid;
+                    const float cx = ax + value(0), cy = ay + value(1), w = value(2), h = value(3);
+                    Candidate c;
+                    c.score = score;
+                    c.box = cv::Rect2f((cx - w / 2) * toFrame + part.x(), (cy - h / 2) * toFrame + part.y(),
+                                       w * toFrame, h * toFrame);
+                    for (int k = 0; k < 6; ++k)
+                        c.keys[size_t(k)] = {(ax + value(4 + 2 * k)) * toFrame + part.x(),
+                                             (ay + value(5 + 2 * k)) * toFrame + part.y()};
+                    candidates.push_back(c);
+                }
+            }
+        }
+    }
+    // Overlapping candidates of one face are blended, weighted by score.
+    std::sort(candidates.begin(), candidates.end(), [](auto& l, auto& r) { return l.score > r.score; });
+    std::vector<FaceObservation> found;
+    std::vector<bool> used(candidates.size(), false);
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        if (used[i]) continue;
+        Candidate sum{};
+        float weight = 0;
+        for (size_t j = i; j < candidates.size(); ++j) {
+            if (used[j] || iou(candidates[i].box, candidates[j].box) < 0.3f) continue;
+            used[j] = true;
+            const float w = candidates[j].score;
+            weight += w;
+            sum.box.x += w * candidates[j].box.x;
+            sum.box.y += w * candidates[j].box.y;
+            sum.box.width += w * candidates[j].box.width;
+            sum.box.height += w * candidates[j].box.height;
+            for (size_t k = 0; k < 6; ++k) sum.keys[k] += w * candidates[j].keys[k];
+        }
+        cv::Rect2f box(sum.box.x / weight, sum.box.y / weight, sum.box.width / weight, sum.box.height / weight);
+        std::array<cv::Point2f, 6> keys;
+        for (size_t k = 0; k < 6; ++k) keys[k] = sum.keys[k] / weight;
+        // Faces in the letterbox padding do not exist.
+        if (box.x + box.width / 2 > part.x() + part.width() || box.y + box.height / 2 > part.y() + part.height())
+            continue;
+        FaceObservation face;
+        face.box = VideoGeometry::fromImagePixels(QRectF(box.x, box.y, box.width, box.height), frame.width(),
+                                                  frame.height());
+        face.confidence = candidates[i].score;
+        auto [yaw, pitch] = headPose(keys, frame.width(), frame.height());
+        face.yaw = yaw;
+        face.pitch = pitch;
+        found.push_back(face);
+    }
+    return found;
+}

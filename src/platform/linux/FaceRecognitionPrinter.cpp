@@ -1,0 +1,96 @@
+#include "platform/linux/FaceRecognitionPrinter.h"
+
+#include <cmath>
+
+#include <opencv2/calib3d.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "platform/VideoGeometry.h"
+#include "platform/linux/DlibLandmarkDetector.h"
+#include "platform/linux/FrameImages.h"
+#include "platform/linux/ModelFiles.h"
+
+namespace {
+
+constexpr int kChip = 150;
+
+// Where the eye centres and the mouth centre sit on the chip the network was trained on.
+const cv::Point2f kRightEye(0.335f * kChip, 0.40f * kChip);
+const cv::Point2f kLeftEye(0.665f * kChip, 0.40f * kChip);
+const cv::Point2f kMouth(0.5f * kChip, 0.72f * kChip);
+
+cv::Point2f mean(const std::vector<cv::Point2f>& points, size_t from, size_t to) {
+    cv::Point2f sum(0, 0);
+    for (size_t i = from; i <= to; ++i) sum += points[i];
+    return sum * (1.0f / float(to - from + 1));
+}
+
+}  // namespace
+
+FaceRecognitionPrinter::FaceRecognitionPrinter(std::shared_ptr<DlibLandmarkDetector> landmarks)
+    : FaceRecognitionPrinter(ModelFiles::path("faceprint.onnx"), std::move(landmarks)) {}
+
+FaceRecognitionPrinter::FaceRecognitionPrinter(const std::filesystem::path& model,
+                                               std::shared_ptr<DlibLandmarkDetector> landmarks)
+    : landmarks_(landmarks ? std::move(landmarks) : std::make_shared<DlibLandmarkDetector>()) {
+    try {
+        net_ = cv::dnn::readNetFromONNX(model.string());
+        net_.setInput(cv::Mat(std::vector<int>{1, 3, kChip, kChip}, CV_32F, cv::Scalar(0)));
+        const cv::Mat out = net_.forward();
+        available_ = out.total() == 128;
+    } catch (...) {
+        available_ = false;
+    }
+}
+
+std::optional<FeaturePrint> FaceRecognitionPrinter::print(const VideoFrame& frame, const QRectF& crop, bool far) {
+    if (!available_ || !frame.valid()) return std::nullopt;
+    try {
+        const QRect part = VideoGeometry::toImageRect(VideoGeometry::clipToUnit(crop), frame.width(), frame.height());
+        if (part.width() < 20 || part.height() < 20) return std::nullopt;
+        cv::Mat bgr = FrameImages::toBgr(frame, cv::Rect(part.x(), part.y(), part.width(), part.height()));
+        if (bgr.empty()) return std::nullopt;
+        if (far) {
+            cv::Mat small;
+            const double s = 40.0 / bgr.cols;
+            cv::resize(bgr, small, cv::Size(40, std::max(1, int(std::lround(bgr.rows * s)))), 0, 0, cv::INTER_LINEAR);
+            cv::resize(small, bgr, bgr.size(), 0, 0, cv::INTER_LINEAR);
+        }
+        return printOf(bgr);
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+std::optional<FeaturePrint> FaceRecognitionPrinter::printOf(const cv::Mat& bgr) {
+    if (!available_ || bgr.empty() || bgr.type() != CV_8UC3) return std::nullopt;
+    try {
+        cv::Mat grey;
+        cv::cvtColor(bgr, grey, cv::COLOR_BGR2GRAY);
+        // The face fills the crop; the landmark model expects a box from brows to chin.
+        const float w = float(bgr.cols), h = float(bgr.rows);
+        const auto points = landmarks_->shape(grey, cv::Rect2f(0.08f * w, 0.1f * h, 0.84f * w, 0.84f * h));
+        cv::Mat chip;
+        if (points.size() == 68) {
+            const std::vector<cv::Point2f> from = {mean(points, 36, 41), mean(points, 42, 47), mean(points, 48, 67)};
+            const std::vector<cv::Point2f> to = {kRightEye, kLeftEye, kMouth};
+            const cv::Mat transform = cv::estimateAffinePartial2D(from, to);
+            if (transform.empty()) return std::nullopt;
+            cv::warpAffine(bgr, chip, transform, cv::Size(kChip, kChip), cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+        } else {
+            cv::resize(bgr, chip, cv::Size(kChip, kChip), 0, 0, cv::INTER_AREA);
+        }
+        std::lock_guard lock(mutex_);
+        net_.setInput(cv::dnn::blobFromImage(chip, 1.0, cv::Size(), cv::Scalar(), true));
+        const cv::Mat out = net_.forward();
+        if (out.total() != 128) return std::nullopt;
+        FeaturePrint print;
+        print.revision = revision();
+        print.values.assign(out.ptr<float>(), out.ptr<float>() + 128);
+        for (float v : print.values)
+            if (!std::isfinite(v)) return std::nullopt;
+        return print;
+    } catch (...) {
+        return std::nullopt;
+    }
+}

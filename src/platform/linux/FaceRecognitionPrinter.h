@@ -1,0 +1,34 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <mutex>
+
+#include <opencv2/dnn.hpp>
+
+#include "platform/FacePrinter.h"
+
+class DlibLandmarkDetector;
+
+// Feature prints from a face-recognition ResNet (128 numbers, Euclidean distance;
+// the same person mostly within 0.5, others mostly beyond 0.55) run on a 150x150
+// chip of the face, levelled and scaled from its eye and mouth landmarks.
+class FaceRecognitionPrinter final : public FacePrinter {
+public:
+    // The default model in ModelFiles::folder(); `landmarks` may be shared.
+    explicit FaceRecognitionPrinter(std::shared_ptr<DlibLandmarkDetector> landmarks = nullptr);
+    FaceRecognitionPrinter(const std::filesystem::path& model, std::shared_ptr<DlibLandmarkDetector> landmarks);
+
+    bool available() const override { return available_; }
+    int revision() const override { return 1; }
+    std::optional<FeaturePrint> print(const VideoFrame& frame, const QRectF& crop, bool far) override;
+
+    // The print of a BGR picture filled by one face.
+    std::optional<FeaturePrint> printOf(const cv::Mat& bgr);
+
+private:
+    std::mutex mutex_;
+    cv::dnn::Net net_;
+    std::shared_ptr<DlibLandmarkDetector> landmarks_;
+    bool available_ = false;
+};

@@ -1,0 +1,56 @@
+#include "platform/linux/FrameImages.h"
+
+#include <cstring>
+
+#include <opencv2/imgproc.hpp>
+
+namespace FrameImages {
+
+FramePtr fromBgr(const cv::Mat& source) {
+    if (source.empty() || source.type() != CV_8UC3) return nullptr;
+    const int w = source.cols & ~1, h = source.rows & ~1;
+    if (w < 2 || h < 2) return nullptr;
+    cv::Mat i420;
+    cv::cvtColor(source(cv::Rect(0, 0, w, h)), i420, cv::COLOR_BGR2YUV_I420);
+    std::vector<uint8_t> luma(i420.data, i420.data + size_t(w) * h);
+    std::vector<uint8_t> chroma(size_t(w) * h / 2);
+    const uint8_t* u = i420.data + size_t(w) * h;
+    const uint8_t* v = u + size_t(w / 2) * (h / 2);
+    for (size_t i = 0; i < size_t(w / 2) * (h / 2); ++i) {
+        chroma[2 * i] = u[i];
+        chroma[2 * i + 1] = v[i];
+    }
+    return std::make_shared<const VideoFrame>(w, h, std::move(luma), w, std::move(chroma), w);
+}
+
+cv::Mat lumaView(const VideoFrame& frame) {
+    if (!frame.valid()) return {};
+    return cv::Mat(frame.height(), frame.width(), CV_8UC1, const_cast<uint8_t*>(frame.luma()),
+                   size_t(frame.lumaBytesPerRow()));
+}
+
+cv::Mat toBgr(const VideoFrame& frame, cv::Rect part) {
+    if (!frame.valid()) return {};
+    part &= cv::Rect(0, 0, frame.width() & ~1, frame.height() & ~1);
+    const int x0 = part.x & ~1, y0 = part.y & ~1;
+    const int x1 = std::min((part.x + part.width + 1) & ~1, frame.width() & ~1);
+    const int y1 = std::min((part.y + part.height + 1) & ~1, frame.height() & ~1);
+    const int w = x1 - x0, h = y1 - y0;
+    if (w < 2 || h < 2) return {};
+    cv::Mat nv12(h * 3 / 2, w, CV_8UC1);
+    for (int r = 0; r < h; ++r)
+        std::memcpy(nv12.ptr(r), frame.luma() + size_t(y0 + r) * frame.lumaBytesPerRow() + x0, size_t(w));
+    for (int r = 0; r < h / 2; ++r)
+        std::memcpy(nv12.ptr(h + r), frame.chroma() + size_t(y0 / 2 + r) * frame.chromaBytesPerRow() + x0,
+                    size_t(w));
+    cv::Mat bgr;
+    cv::cvtColor(nv12, bgr, cv::COLOR_YUV2BGR_NV12);
+    // The even bounds may have widened the part; cut back to what was asked.
+    const cv::Rect inside(part.x - x0, part.y - y0, std::min(part.width, w - (part.x - x0)),
+                          std::min(part.height, h - (part.y - y0)));
+    return bgr(inside).clone();
+}
+
+cv::Mat toBgr(const VideoFrame& frame) { return toBgr(frame, cv::Rect(0, 0, frame.width(), frame.height())); }
+
+}  // namespace FrameImages

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <opencv2/core.hpp>
+
+#include "platform/VideoFrame.h"
+
+// Between camera frames and OpenCV images.
+namespace FrameImages {
+
+// An NV12 frame of a BGR picture (an odd last row or column is dropped). Null when empty.
+FramePtr fromBgr(const cv::Mat& bgr);
+
+// The frame's luma plane as a grey image, sharing the frame's memory (read only).
+cv::Mat lumaView(const VideoFrame& frame);
+
+// BGR pixels of a part of the frame (top-left image pixels; widened to even
+// bounds); empty when the frame or the part is not usable.
+cv::Mat toBgr(const VideoFrame& frame, cv::Rect part);
+cv::Mat toBgr(const VideoFrame& frame);
+
+}  // namespace FrameImages

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <filesystem>
+#include <mutex>
+
+#include <opencv2/dnn.hpp>
+#include <opencv2/objdetect.hpp>
+
+#include "platform/BodyDetector.h"
+
+// People's joints with the PoseNet (MobileNet) model and its multi-person decoding;
+// upper bodies are built from the shoulders and head of each pose, with OpenCV's
+// upper-body cascade standing in when the pose model is missing.
+class PoseNetBodyDetector final : public BodyDetector {
+public:
+    PoseNetBodyDetector();
+    PoseNetBodyDetector(const std::filesystem::path& model, const std::filesystem::path& cascade);
+
+    bool available() const override { return available_; }
+    std::vector<BodyPose> bodies(const VideoFrame& frame) override;
+    std::vector<QRectF> upperBodies(const VideoFrame& frame) override;
+
+    // The head-and-shoulders box of one pose (video coordinates of a picture with this
+    // aspect); empty when the pose lacks a head or shoulders.
+    static QRectF upperBody(const BodyPose& pose, double aspect);
+
+private:
+    std::vector<BodyPose> decode(const VideoFrame& frame);
+
+    std::mutex mutex_;
+    cv::dnn::Net net_;
+    cv::CascadeClassifier cascade_;
+    bool available_ = false;
+    bool cascadeLoaded_ = false;
+};

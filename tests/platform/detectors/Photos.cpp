@@ -1,0 +1,19 @@
+#include "platform/detectors/Photos.h"
+
+#include <opencv2/imgcodecs.hpp>
+
+#include "platform/linux/ModelFiles.h"
+
+namespace Photos {
+
+std::string faceApiSample(int n) {
+    return (ModelFiles::folder() / "photos" / ("sample" + std::to_string(n) + ".jpg")).string();
+}
+
+std::string astronaut() { return "/usr/lib/python3/dist-packages/skimage/data/astronaut.png"; }
+
+std::string messi() { return "/usr/share/doc/opencv-doc/examples/data/messi5.jpg"; }
+
+cv::Mat load(const std::string& path) { return cv::imread(path, cv::IMREAD_COLOR); }
+
+}  // namespace Photos

@@ -1,0 +1,245 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include <opencv2/imgproc.hpp>
+
+#include "platform/VideoGeometry.h"
+#include "platform/detectors/Photos.h"
+#include "platform/linux/BlazeFaceDetector.h"
+#include "platform/linux/DlibLandmarkDetector.h"
+#include "platform/linux/FaceRecognitionPrinter.h"
+#include "platform/linux/FrameImages.h"
+#include "platform/linux/PoseNetBodyDetector.h"
+
+namespace {
+
+// Models load once for the whole program.
+struct Models {
+    BlazeFaceDetector faces;
+    std::shared_ptr<DlibLandmarkDetector> landmarks = std::make_shared<DlibLandmarkDetector>();
+    PoseNetBodyDetector bodies;
+    FaceRecognitionPrinter printer{landmarks};
+    static Models& get() {
+        static Models models;
+        return models;
+    }
+};
+
+const std::vector<QRectF> kSearches = {
+    {0, 0, 1, 1},          {0, 0.35, 0.55, 0.65}, {0.45, 0.35, 0.55, 0.65},
+    {0.22, 0.30, 0.56, 0.65}, {0, 0, 0.55, 0.60},   {0.45, 0, 0.55, 0.60},
+};
+
+// Every face of the whole frame and the large tiles, one box per face.
+std::vector<FaceObservation> allFaces(const VideoFrame& frame) {
+    std::vector<FaceObservation> merged;
+    for (const auto& search : Models::get().faces.faces(frame, kSearches))
+        for (const auto& face : search) {
+            bool known = false;
+            for (const auto& m : merged)
+                if (VideoGeometry::intersectionOverUnion(m.box, face.box) > 0.25 || m.box.contains(face.box.center()))
+                    known = true;
+            if (!known) merged.push_back(face);
+        }
+    return merged;
+}
+
+FramePtr frameOf(const std::string& path) {
+    const cv::Mat picture = Photos::load(path);
+    EXPECT_FALSE(picture.empty()) << path << " is missing (tools/setup/models.sh and the test packages provide it)";
+    return FrameImages::fromBgr(picture);
+}
+
+bool inside(const std::vector<QPointF>& contour, const QPointF& p) {
+    std::vector<cv::Point2f> c;
+    for (const auto& q : contour) c.emplace_back(float(q.x()), float(q.y()));
+    return cv::pointPolygonTest(c, cv::Point2f(float(p.x()), float(p.y())), false) >= 0;
+}
+
+}  // namespace
+
+TEST(RealDetectors, ModelsAreAvailable) {
+    EXPECT_TRUE(Models::get().faces.available());
+    EXPECT_TRUE(Models::get().landmarks->available());
+    EXPECT_TRUE(Models::get().bodies.available());
+    EXPECT_TRUE(Models::get().printer.available());
+}
+
+struct PhotoCase {
+    std::string path;
+    size_t faces;
+};
+
+class Photo : public testing::TestWithParam<PhotoCase> {};
+
+TEST_P(Photo, FindsEveryFaceWithEyesAndPupils) {
+    const FramePtr frame = frameOf(GetParam().path);
+    ASSERT_TRUE(frame);
+    const auto faces = allFaces(*frame);
+    EXPECT_EQ(faces.size(), GetParam().faces);
+    const auto marks = Models::get().landmarks->landmarks(*frame, faces);
+    ASSERT_EQ(marks.size(), faces.size());
+    for (const auto& m : marks) {
+        ASSERT_GE(m.leftEye.size(), 4u);
+        ASSERT_GE(m.rightEye.size(), 4u);
+        ASSERT_EQ(m.leftPupil.size(), 1u);
+        ASSERT_EQ(m.rightPupil.size(), 1u);
+        EXPECT_TRUE(inside(m.leftEye, m.leftPupil[0]));
+        EXPECT_TRUE(inside(m.rightEye, m.rightPupil[0]));
+        EXPECT_FALSE(m.noseCrest.empty());
+        // The person's left eye shows on the right of an un-mirrored picture, and
+        // landmark points lie in the face's box (picture pixels, origin bottom left).
+        EXPECT_GT(m.leftEye[0].x(), m.rightEye[0].x());
+        const QRectF box = m.box;
+        const QPointF eye = VideoGeometry::pictureToVideo(m.leftEye[0], frame->width(), frame->height());
+        EXPECT_TRUE(box.adjusted(-0.02, -0.02, 0.02, 0.02).contains(eye));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, Photo,
+                         testing::Values(PhotoCase{Photos::astronaut(), 1}, PhotoCase{Photos::messi(), 1},
+                                         PhotoCase{Photos::faceApiSample(1), 3},
+                                         PhotoCase{Photos::faceApiSample(2), 3},
+                                         PhotoCase{Photos::faceApiSample(6), 4}));
+
+TEST(RealDetectors, TurnedFaceHasTheNoseSideYaw) {
+    // In sample 6 the woman on the left turns her nose toward the picture's right,
+    // the one on the right toward its left; the astronaut looks into the camera.
+    struct Case { std::string path; double x; double low; double high; };
+    for (const auto& c : {Case{Photos::faceApiSample(6), 0.12, 15, 60}, Case{Photos::faceApiSample(6), 0.77, -60, -15},
+                          Case{Photos::astronaut(), 0.34, -10, 10}}) {
+        const FramePtr frame = frameOf(c.path);
+        ASSERT_TRUE(frame);
+        const auto faces = Models::get().faces.faces(*frame, {QRectF(0, 0, 1, 1)})[0];
+        const FaceObservation* face = nullptr;
+        for (const auto& f : faces)
+            if (std::abs(f.box.x() - c.x) < 0.05) face = &f;
+        ASSERT_TRUE(face) << c.path << " x " << c.x;
+        ASSERT_TRUE(face->yaw && face->pitch);
+        EXPECT_GE(*face->yaw, c.low) << c.path;
+        EXPECT_LE(*face->yaw, c.high) << c.path;
+        EXPECT_LT(std::abs(*face->pitch), 30) << c.path;
+        // The nose-offset turn from the landmarks agrees on the side.
+        const auto marks = Models::get().landmarks->landmarks(*frame, {*face});
+        ASSERT_EQ(marks.size(), 1u);
+        double eyes = 0;
+        for (const auto& p : marks[0].leftEye) eyes += p.x() / 12;
+        for (const auto& p : marks[0].rightEye) eyes += p.x() / 12;
+        if (std::abs(*face->yaw) > 15) {
+            EXPECT_GT((marks[0].noseCrest.back().x() - eyes) * *face->yaw, 0) << c.path;
+        }
+    }
+}
+
+TEST(RealDetectors, RegionSearchesAnswerInWholeFrameCoordinates) {
+    const FramePtr frame = frameOf(Photos::astronaut());
+    ASSERT_TRUE(frame);
+    const auto results = Models::get().faces.faces(*frame, {QRectF(0, 0, 1, 1), QRectF(0.2, 0.45, 0.5, 0.5)});
+    ASSERT_EQ(results.size(), 2u);
+    ASSERT_EQ(results[0].size(), 1u);
+    ASSERT_EQ(results[1].size(), 1u);
+    EXPECT_GT(VideoGeometry::intersectionOverUnion(results[0][0].box, results[1][0].box), 0.6);
+    // The face sits in the upper half of the picture: y grows upward.
+    EXPECT_GT(results[0][0].box.center().y(), 0.5);
+}
+
+TEST(RealDetectors, PrintsOfOnePersonAreNearerThanOfOthers) {
+    // The astronaut's face, the same face degraded (far print), and the other people.
+    const FramePtr astronaut = frameOf(Photos::astronaut());
+    const FramePtr group = frameOf(Photos::faceApiSample(6));
+    ASSERT_TRUE(astronaut && group);
+    auto& printer = Models::get().printer;
+    auto cropOf = [](const FaceObservation& f) {
+        const double side = std::max(f.box.width(), f.box.height()) * 1.1;
+        return QRectF(f.box.center().x() - side / 2, f.box.center().y() - side / 2, side, side);
+    };
+    const auto self = Models::get().faces.faces(*astronaut, {QRectF(0, 0, 1, 1)})[0];
+    ASSERT_EQ(self.size(), 1u);
+    const auto near = printer.print(*astronaut, cropOf(self[0]), false);
+    const auto far = printer.print(*astronaut, cropOf(self[0]), true);
+    // A mirror image is another photo of the same person.
+    cv::Mat flipped;
+    cv::flip(Photos::load(Photos::astronaut()), flipped, 1);
+    const FramePtr mirrored = FrameImages::fromBgr(flipped);
+    const auto mirroredFaces = Models::get().faces.faces(*mirrored, {QRectF(0, 0, 1, 1)})[0];
+    ASSERT_EQ(mirroredFaces.size(), 1u);
+    const auto mirror = printer.print(*mirrored, cropOf(mirroredFaces[0]), false);
+    ASSERT_TRUE(near && far && mirror);
+    EXPECT_EQ(near->revision, printer.revision());
+    const float same = *FeaturePrint::distance(*near, *mirror);
+    const float sameFar = *FeaturePrint::distance(*near, *far);
+    EXPECT_LT(same, 0.5f);
+    EXPECT_LT(sameFar, 0.6f);
+    const auto others = Models::get().faces.faces(*group, {QRectF(0, 0, 1, 1)})[0];
+    ASSERT_EQ(others.size(), 4u);
+    for (const auto& other : others) {
+        const auto print = printer.print(*group, cropOf(other), false);
+        ASSERT_TRUE(print);
+        const float d = *FeaturePrint::distance(*near, *print);
+        EXPECT_GT(d, same);
+        EXPECT_GT(d, 0.55f);
+    }
+}
+
+TEST(RealDetectors, BodyPoseFindsTheHeadsAndUpperBodies) {
+    const FramePtr frame = frameOf(Photos::faceApiSample(6));
+    ASSERT_TRUE(frame);
+    const auto bodies = Models::get().bodies.bodies(*frame);
+    const auto faces = Models::get().faces.faces(*frame, {QRectF(0, 0, 1, 1)})[0];
+    int heads = 0;
+    for (const auto& body : bodies) {
+        const auto* nose = body.at(BodyPose::Joint::nose, 0.3f);
+        if (!nose) continue;
+        for (const auto& f : faces)
+            if (f.box.adjusted(-0.02, -0.02, 0.02, 0.02).contains(nose->p)) ++heads;
+    }
+    EXPECT_EQ(heads, 4);
+    const auto upper = Models::get().bodies.upperBodies(*frame);
+    EXPECT_EQ(upper.size(), 4u);
+    for (const auto& box : upper) {
+        // The head sits in the top part of its box.
+        bool head = false;
+        for (const auto& f : faces)
+            if (box.contains(f.box.center()) && f.box.center().y() > box.y() + 0.5 * box.height()) head = true;
+        EXPECT_TRUE(head);
+    }
+}
+
+TEST(RealDetectors, MissingOrCorruptModelsLeaveDetectorsUnavailable) {
+    const auto folder = std::filesystem::temp_directory_path() / "peeklid-corrupt-models";
+    std::filesystem::create_directories(folder);
+    const auto corrupt = folder / "corrupt.onnx";
+    std::ofstream(corrupt) << "not a model";
+    const auto missing = folder / "missing.onnx";
+    const FramePtr frame = VideoFrame::filled(64, 48, 90);
+    for (const auto& model : {corrupt, missing}) {
+        BlazeFaceDetector faces(model, model);
+        EXPECT_FALSE(faces.available());
+        const auto results = faces.faces(*frame, {QRectF(0, 0, 1, 1), QRectF(0, 0, 0.5, 0.5)});
+        ASSERT_EQ(results.size(), 2u);
+        EXPECT_TRUE(results[0].empty() && results[1].empty());
+        DlibLandmarkDetector marks(model);
+        EXPECT_FALSE(marks.available());
+        EXPECT_TRUE(marks.landmarks(*frame, {FaceObservation{QRectF(0.2, 0.2, 0.5, 0.5), 0.0, 0.0, 1}}).empty());
+        PoseNetBodyDetector bodies(model, model);
+        EXPECT_FALSE(bodies.available());
+        EXPECT_TRUE(bodies.bodies(*frame).empty());
+        EXPECT_TRUE(bodies.upperBodies(*frame).empty());
+        FaceRecognitionPrinter printer(model, Models::get().landmarks);
+        EXPECT_FALSE(printer.available());
+        EXPECT_FALSE(printer.print(*frame, QRectF(0, 0, 1, 1), false));
+    }
+    std::filesystem::remove_all(folder);
+}
+
+TEST(RealDetectors, BlankAndTinyFramesFindNothing) {
+    for (const auto& frame : {VideoFrame::filled(640, 480, 0), VideoFrame::filled(2, 2, 200)}) {
+        const auto results = Models::get().faces.faces(*frame, {QRectF(0, 0, 1, 1), QRectF(0.5, 0.5, 0.001, 0.001)});
+        EXPECT_TRUE(results[0].empty() && results[1].empty());
+        EXPECT_TRUE(Models::get().bodies.bodies(*frame).empty());
+        EXPECT_FALSE(Models::get().printer.print(*frame, QRectF(0.5, 0.5, 0.01, 0.01), false));
+    }
+}
