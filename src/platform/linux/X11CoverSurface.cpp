@@ -15,10 +15,15 @@ X11CoverSurface::X11CoverSurface(CoverBackend& backend)
       backend_(backend)
 {
     setWindowTitle(QStringLiteral("Peeklid"));
-    setAttribute(Qt::WA_TranslucentBackground);
+    // A see-through window only helps where a compositor blends it; without
+    // one the cover paints every pixel itself and an opaque window is cheaper.
+    if (backend.compositing())
+        setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_X11DoNotAcceptFocus);
+    // paintEvent covers every pixel; no background fill first.
     setAttribute(Qt::WA_NoSystemBackground);
+    setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::NoFocus);
     setGeometry(0, 0, 100, 100);
     winId();

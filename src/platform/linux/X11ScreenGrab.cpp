@@ -63,7 +63,7 @@ bool X11ScreenGrab::ensure(size_t bytes)
         return false;
     }
     segment_ = xcb_generate_id(c);
-    xcb_generic_error_t* error = xcb_request_check(c, xcb_shm_attach_checked(c, segment_, uint32_t(shmId_), 1));
+    xcb_generic_error_t* error = xcb_request_check(c, xcb_shm_attach_checked(c, segment_, uint32_t(shmId_), 0));
     shmctl(shmId_, IPC_RMID, nullptr);
     if (error) {
         std::free(error);
