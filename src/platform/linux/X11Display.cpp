@@ -1,19 +1,12 @@
 #include "platform/linux/X11Display.h"
 
-#include <QGuiApplication>
+#include "platform/linux/X11Connection.h"
 
 #include <xcb/xcb.h>
 
 #include <cstdlib>
 
-xcb_connection_t* X11Display::connection()
-{
-    auto* app = qGuiApp;
-    if (!app)
-        return nullptr;
-    auto* x11 = app->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
+xcb_connection_t* X11Display::connection() { return X11Connection::application(); }
 
 int X11Display::screenNumber()
 {
