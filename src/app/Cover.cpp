@@ -1,12 +1,17 @@
 #include "app/Cover.h"
 
+#include "app/CoverFade.h"
 #include "app/Prefs.h"
+#include "app/ScreenBlur.h"
+#include "platform/CoverBackend.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Platform.h"
 #include "platform/Screens.h"
+#include "platform/linux/X11CoverBackend.h"
 
-#include <algorithm>
-#include <iterator>
+#include <QPointer>
+
+#include <cmath>
 
 Cover& Cover::shared()
 {
@@ -15,14 +20,39 @@ Cover& Cover::shared()
 }
 
 Cover::Cover(Prefs& prefs, Screens& screens, NotificationCenter& notifications)
-    : prefs_(prefs), screens_(screens), notifications_(notifications)
+    : Cover(prefs, screens, notifications, X11CoverBackend::shared(), Platform::clock(), Platform::mainQueue())
 {
 }
 
+Cover::Cover(Prefs& prefs, Screens& screens, NotificationCenter& notifications, CoverBackend& backend, Clock& clock,
+             Queue& mainQueue)
+    : prefs_(prefs), screens_(screens), notifications_(notifications), backend_(backend),
+      fade_(std::make_unique<CoverFade>(clock, mainQueue))
+{
+}
+
+Cover::~Cover() = default;
+
 void Cover::start()
 {
+    if (started_)
+        return;
+    started_ = true;
     syncScreens();
-    screens_.onChange([this] { syncScreens(); });
+    QPointer<Cover> guard(this);
+    screens_.onChange([guard] {
+        if (guard)
+            guard->syncScreens();
+    });
+    notifications_.observe(QString::fromLatin1(Prefs::changedNotification), [guard](const Notification& n) {
+        const QString key = n.userInfo.value(QStringLiteral("key")).toString();
+        if (guard && (key == QLatin1String("strength") || key == QLatin1String("style")))
+            guard->restyle();
+    });
+    backend_.onReduceTransparencyChange([guard] {
+        if (guard)
+            guard->restyle();
+    });
 }
 
 Cover::IDs Cover::connected() const { return screens_.connectedIDs(); }
@@ -31,31 +61,67 @@ std::optional<uint32_t> Cover::screenUnderPointer() const { return screens_.scre
 
 void Cover::syncScreens()
 {
-    const bool everything = !blurred_.empty() && blurred_ == known_;
+    IDs before;
+    for (const auto& [id, stack] : stacks_)
+        before.insert(id);
+    const bool everything = !blurred_.empty() && blurred_ == before;
+
     IDs present;
     for (const auto& screen : screens_.list()) {
         if (!screen.displayID)
             continue;
         const uint32_t id = *screen.displayID;
         present.insert(id);
-        const bool isNew = known_.insert(id).second;
+        auto& stack = stacks_[id];
+        const bool isNew = !stack;
+        if (isNew)
+            stack = std::make_unique<ScreenBlur>(backend_, prefs_);
+        stack->cover(screen.frame.toAlignedRect());
+        // A screen joining while everything is blurred under the "all" scope is
+        // blurred at once; nobody is told, as the set of blurred screens the
+        // user sees has not changed in spirit.
         if (everything && isNew && prefs_.blurScope() == BlurScope::all)
             blurred_.insert(id);
+        if (blurred_.count(id)) {
+            dress(*stack);
+            for (CoverWindow* window : stack->inUse())
+                fade_->set(window->surface(), 1);
+        }
     }
+
     bool lostBlurred = false;
-    for (auto it = known_.begin(); it != known_.end();) {
-        if (present.count(*it)) {
+    for (auto it = stacks_.begin(); it != stacks_.end();) {
+        if (present.count(it->first)) {
             ++it;
             continue;
         }
-        lostBlurred |= blurred_.erase(*it) > 0;
-        it = known_.erase(it);
+        for (const auto& window : it->second->windows())
+            fade_->forget(window->surface());
+        it->second->orderOut();
+        lostBlurred |= blurred_.erase(it->first) > 0;
+        it = stacks_.erase(it);
     }
+    if (!present.empty())
+        emit stacked();
     if (lostBlurred)
         postChanged();
 }
 
-void Cover::show(std::optional<IDs> ids, std::optional<double> /*fade*/)
+void Cover::dress(ScreenBlur& stack)
+{
+    stack.dress();
+    // Spare layers were just turned off; a fade still running must not bring them back.
+    for (size_t i = size_t(stack.used()); i < stack.windows().size(); ++i)
+        fade_->forget(stack.windows()[i]->surface());
+}
+
+bool Cover::animated(double seconds) const
+{
+    // Without a compositor, opacity has no effect: changes are immediate.
+    return prefs_.animations() && backend_.compositing() && std::isfinite(seconds) && seconds > 0;
+}
+
+void Cover::show(std::optional<IDs> ids, std::optional<double> fade)
 {
     syncScreens();
     const IDs now = connected();
@@ -67,10 +133,30 @@ void Cover::show(std::optional<IDs> ids, std::optional<double> /*fade*/)
     if (newly.empty())
         return;
     blurred_.insert(newly.begin(), newly.end());
+
+    // Dress every stack before any becomes visible: a frosted picture of a
+    // screen must not show another screen's cover.
+    std::vector<CoverSurface*> windows;
+    for (uint32_t id : newly) {
+        auto it = stacks_.find(id);
+        if (it == stacks_.end())
+            continue;
+        dress(*it->second);
+        for (CoverWindow* window : it->second->inUse())
+            windows.push_back(&window->surface());
+    }
+    const double seconds = fade.value_or(defaultFade);
+    if (animated(seconds)) {
+        fade_->run(windows, 1, seconds, CoverFade::Curve::easeOut);
+    } else {
+        for (CoverSurface* window : windows)
+            fade_->set(*window, 1);
+    }
+    emit stacked();
     postChanged();
 }
 
-void Cover::hide(std::optional<IDs> ids, std::optional<double> /*fade*/)
+void Cover::hide(std::optional<IDs> ids, std::optional<double> fade)
 {
     const IDs wanted = ids ? *ids : blurred_;
     IDs toHide;
@@ -81,7 +167,52 @@ void Cover::hide(std::optional<IDs> ids, std::optional<double> /*fade*/)
         return;
     for (uint32_t id : toHide)
         blurred_.erase(id);
+
+    std::vector<CoverSurface*> windows;
+    for (uint32_t id : toHide)
+        if (auto it = stacks_.find(id); it != stacks_.end())
+            for (const auto& window : it->second->windows())
+                windows.push_back(&window->surface());
+    const double seconds = fade.value_or(defaultFade);
+    if (animated(seconds)) {
+        QPointer<Cover> guard(this);
+        fade_->run(windows, 0, seconds, CoverFade::Curve::easeIn, [guard, toHide] {
+            if (guard)
+                guard->strip(toHide);
+        });
+    } else {
+        for (CoverSurface* window : windows)
+            fade_->set(*window, 0);
+        strip(toHide);
+    }
     postChanged();
+}
+
+void Cover::strip(const IDs& ids)
+{
+    for (uint32_t id : ids) {
+        // Blurred anew while the fade ran, or gone.
+        if (blurred_.count(id))
+            continue;
+        if (auto it = stacks_.find(id); it != stacks_.end())
+            it->second->strip();
+    }
+}
+
+void Cover::restyle()
+{
+    bool dressed = false;
+    for (uint32_t id : blurred_) {
+        auto it = stacks_.find(id);
+        if (it == stacks_.end())
+            continue;
+        dress(*it->second);
+        for (CoverWindow* window : it->second->inUse())
+            fade_->set(window->surface(), 1);
+        dressed = true;
+    }
+    if (dressed)
+        emit stacked();
 }
 
 Cover::IDs Cover::targets(std::optional<uint32_t> screen) const

@@ -3,16 +3,26 @@
 #include <QObject>
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <optional>
 #include <set>
 
+class Clock;
+class CoverBackend;
+class CoverFade;
 class NotificationCenter;
 class Prefs;
+class Queue;
+class ScreenBlur;
 class Screens;
 
 // The only component that blurs or shows screens. Keeps the blurred set and
-// announces every change of it with Cover::changedNotification, posted inside
-// the call that changed it. Main thread only.
+// one stack of cover windows per connected screen (ordered in and invisible
+// while the screen is shown), fades the covers in and out, and announces every
+// change of the blurred set with Cover::changedNotification, posted inside the
+// call that changed it so every observer has run when it returns. Main thread
+// only.
 class Cover final : public QObject {
     Q_OBJECT
 public:
@@ -22,7 +32,11 @@ public:
 
     static Cover& shared();
 
+    // Covers through the desktop's window system, fading on the main queue.
     Cover(Prefs& prefs, Screens& screens, NotificationCenter& notifications);
+    Cover(Prefs& prefs, Screens& screens, NotificationCenter& notifications, CoverBackend& backend, Clock& clock,
+          Queue& mainQueue);
+    ~Cover() override;
 
     // Matches the covers to the screens and starts following screen and style changes.
     void start();
@@ -47,11 +61,18 @@ signals:
 
 private:
     void syncScreens();
+    void restyle();
+    void dress(ScreenBlur& stack);
+    void strip(const IDs& ids);
+    bool animated(double seconds) const;
     void postChanged();
 
     Prefs& prefs_;
     Screens& screens_;
     NotificationCenter& notifications_;
+    CoverBackend& backend_;
+    std::unique_ptr<CoverFade> fade_;
     IDs blurred_;
-    IDs known_;
+    std::map<uint32_t, std::unique_ptr<ScreenBlur>> stacks_;
+    bool started_ = false;
 };

@@ -1,0 +1,55 @@
+#include "platform/linux/X11CoverBackend.h"
+
+#include "platform/linux/DesktopContrast.h"
+#include "platform/linux/WindowServerBlur.h"
+#include "platform/linux/X11CoverSurface.h"
+#include "platform/linux/X11Display.h"
+
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
+
+#include <cmath>
+
+X11CoverBackend& X11CoverBackend::shared()
+{
+    static X11CoverBackend backend;
+    return backend;
+}
+
+std::unique_ptr<CoverSurface> X11CoverBackend::makeSurface() { return std::make_unique<X11CoverSurface>(*this); }
+
+bool X11CoverBackend::blurAvailable() const { return WindowServerBlur::available(); }
+
+bool X11CoverBackend::setBlurRadius(uint32_t windowNumber, int radius)
+{
+    return WindowServerBlur::set(radius, windowNumber);
+}
+
+bool X11CoverBackend::compositing() const { return WindowServerBlur::compositing(); }
+
+bool X11CoverBackend::reduceTransparency() const { return DesktopContrast::shared().high(); }
+
+void X11CoverBackend::onReduceTransparencyChange(std::function<void()> handler)
+{
+    DesktopContrast::shared().onChange(std::move(handler));
+}
+
+QImage X11CoverBackend::snapshot(const QRect& frame)
+{
+    QScreen* screen = QGuiApplication::screenAt(frame.center());
+    if (!screen)
+        return {};
+    if (X11Display::connection()) {
+        // Qt's global coordinates are the root window's pixels divided by the
+        // scale factor.
+        const qreal ratio = screen->devicePixelRatio();
+        const QRect native(QPoint(int(std::lround(frame.x() * ratio)), int(std::lround(frame.y() * ratio))),
+                           QSize(int(std::lround(frame.width() * ratio)), int(std::lround(frame.height() * ratio))));
+        QImage picture = grab_.grab(native);
+        if (!picture.isNull())
+            return picture;
+    }
+    const QRect local = frame.translated(-screen->geometry().topLeft());
+    return screen->grabWindow(0, local.x(), local.y(), local.width(), local.height()).toImage();
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "platform/CoverBackend.h"
+#include "platform/linux/X11ScreenGrab.h"
+
+#include <vector>
+
+// Cover windows on the desktop: X11 windows, the compositor's blur behind them
+// and shared-memory screen pictures; plain Qt windows and Qt's screen grab on
+// other platforms.
+class X11CoverBackend final : public CoverBackend {
+public:
+    static X11CoverBackend& shared();
+
+    std::unique_ptr<CoverSurface> makeSurface() override;
+    bool blurAvailable() const override;
+    bool setBlurRadius(uint32_t windowNumber, int radius) override;
+    bool compositing() const override;
+    bool reduceTransparency() const override;
+    void onReduceTransparencyChange(std::function<void()> handler) override;
+    QImage snapshot(const QRect& frame) override;
+
+private:
+    X11ScreenGrab grab_;
+};

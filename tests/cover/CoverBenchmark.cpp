@@ -1,0 +1,115 @@
+#include "RecordingBackend.h"
+
+#include "app/Cover.h"
+#include "app/Prefs.h"
+#include "platform/Defaults.h"
+#include "platform/NotificationCenter.h"
+#include "platform/SystemClock.h"
+#include "platform/linux/MainQueue.h"
+#include "platform/linux/QtScreens.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QScreen>
+#include <QWidget>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+
+namespace {
+
+// Something worth hiding under the cover, drawn once so that its repaints
+// between the measured shows stay cheap.
+class Page final : public QWidget {
+public:
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (picture_.size() != size()) {
+            picture_ = QImage(size(), QImage::Format_RGB32);
+            picture_.fill(Qt::white);
+            QPainter text(&picture_);
+            for (int y = 16; y < height(); y += 17)
+                text.drawText(4, y, QStringLiteral("The quick brown fox jumps over the lazy dog. ").repeated(20));
+        }
+        QPainter painter(this);
+        painter.drawImage(0, 0, picture_);
+        ++paints;
+    }
+
+private:
+    QImage picture_;
+};
+
+// One page and one controller for every repetition: the cover windows live as
+// long as their screen, so what matters is a show on windows that exist.
+struct Scene {
+    Scene()
+    {
+        page.setGeometry(QGuiApplication::primaryScreen()->geometry());
+        page.show();
+        waitUntil([&] { return page.paints > 0; });
+        cover.start();
+        top = backend.made.at(0);
+    }
+    Page page;
+    QtScreens screens;
+    Defaults defaults;
+    NotificationCenter notifications;
+    Prefs prefs{defaults, screens, notifications};
+    RecordingBackend backend;
+    Cover cover{prefs, screens, notifications, backend, SystemClock::shared(), MainQueue::shared()};
+    X11CoverSurface* top = nullptr;
+};
+
+// Made on first use, gone before the application object.
+std::unique_ptr<Scene> shared;
+
+// From Cover::show to the screen's cover mapped and painted on the X server,
+// the screen picture and its blur included (Xvfb has no compositor).
+void coverShowToPainted(benchmark::State& state)
+{
+    if (!shared)
+        shared = std::make_unique<Scene>();
+    Scene& scene = *shared;
+    state.counters["width"] = scene.top->frame().width();
+    state.counters["height"] = scene.top->frame().height();
+
+    for (auto _ : state) {
+        const int paints = scene.top->paints();
+        const auto start = std::chrono::steady_clock::now();
+        scene.cover.show();
+        if (!waitUntil([&] { return scene.top->paints() > paints; })) {
+            state.SkipWithError("the cover never painted");
+            break;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        // Untimed: the page beneath repaints, then everything settles.
+        const int pagePaints = scene.page.paints;
+        scene.cover.hide();
+        waitUntil([&] { return scene.page.paints > pagePaints; });
+        waitUntil([] { return false; }, 100);
+    }
+}
+// Each repetition is one show; the first one also pays for the window's first
+// paint buffers.
+BENCHMARK(coverShowToPainted)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    shared.reset();
+    benchmark::Shutdown();
+    return 0;
+}
