@@ -6,6 +6,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "platform/VideoGeometry.h"
+#include "platform/linux/DepthwiseConvolution.h"
 #include "platform/linux/FrameImages.h"
 #include "platform/linux/ModelFiles.h"
 #include "platform/linux/PoseNetBodyDetector.h"
@@ -34,6 +35,8 @@ MediaPipeHandDetector::MediaPipeHandDetector()
 MediaPipeHandDetector::MediaPipeHandDetector(const std::filesystem::path& model, std::shared_ptr<BodyDetector> bodies)
     : bodies_(std::move(bodies)) {
     try {
+        // The model is mostly 5x5 depthwise convolutions; the layers are made at the first run.
+        const DepthwiseConvolution::Override depthwise;
         net_ = cv::dnn::readNetFromONNX(model.string());
         // The joints and the presence score; a dry run proves the file is the expected model.
         outputs_ = {"Identity", "Identity_1"};
@@ -147,6 +150,10 @@ std::vector<HandPose> MediaPipeHandDetector::hands(const VideoFrame& frame, cons
                 if (crop && inPixels.contains(crop->centre)) crops.push_back(*crop);
             }
         }
+        // Each square costs a model run: the largest (nearest people) first, a couple
+        // more than the hands wanted since some wrists hold no visible hand.
+        std::stable_sort(crops.begin(), crops.end(), [](const Crop& a, const Crop& b) { return a.side > b.side; });
+        if (crops.size() > size_t(maxHands) + 2) crops.resize(size_t(maxHands) + 2);
         const bool whole = region.width() * region.height() > 0.999;
         if (!whole) crops.push_back(regionCrop(inPixels));
 

@@ -13,8 +13,9 @@
 
 // Hand joints with the MediaPipe hand-landmark (lite) model. The model wants one hand
 // filling an upright square, so the squares come from the body pose: one per wrist,
-// reaching past the wrist along the forearm and turned so the forearm points up. When
-// the search is limited to a region, the square around that region is tried as well.
+// reaching past the wrist along the forearm and turned so the forearm points up; the
+// largest squares (nearest people) first, a few more than the hands wanted. When the
+// search is limited to a region, the square around that region is tried as well.
 // The model scores each hand once; that score is every joint's confidence.
 class MediaPipeHandDetector final : public HandDetector {
 public:

@@ -293,10 +293,10 @@ TEST(RealDetectors, HandsAreFoundAtTheWristsOfEveryone) {
         EXPECT_LT(knee->joints.at(tip).p.y(), knee->joints.at(J::wrist).p.y() - 0.05);
         EXPECT_EQ(knee->joints.at(tip).confidence, knee->confidence);
     }
-    // The surest hand alone when only one is wanted.
+    // One hand when only one is wanted, one of those found before.
     const auto one = Models::get().hands.hands(*frame, whole, 1);
     ASSERT_EQ(one.size(), 1u);
-    EXPECT_EQ(one[0].confidence, hands[0].confidence);
+    EXPECT_TRUE(std::any_of(hands.begin(), hands.end(), [&](const HandPose& h) { return h.confidence == one[0].confidence; }));
 }
 
 TEST(RealDetectors, HandSearchInARegionAnswersInItsCoordinates) {
