@@ -1,6 +1,7 @@
 #include "platform/linux/DlibLandmarkDetector.h"
 
 #include <algorithm>
+#include <fstream>
 
 #include <dlib/image_processing/shape_predictor.h>
 #include <dlib/opencv/cv_image.h>
@@ -10,8 +11,102 @@
 #include "platform/linux/FrameImages.h"
 #include "platform/linux/ModelFiles.h"
 
+// The shape predictor's cascades, laid out flat: dlib keeps every leaf in its own
+// heap block, so each face costs thousands of cache misses spread over the whole
+// 100 MB model. Here each cascade's splits and leaves are contiguous, all trees are
+// walked first and the leaves are then added in the same order (the same sums).
 struct DlibLandmarkDetector::Model {
-    dlib::shape_predictor predictor;
+    struct Split {
+        uint32_t a, b;
+        float threshold;
+    };
+    struct Cascade {
+        std::vector<Split> splits;
+        std::vector<float> leaves;
+        std::vector<size_t> splitStart, splitCount, leafStart;  // per tree; leafStart in floats
+        std::vector<unsigned long> anchors;
+        std::vector<dlib::vector<float, 2>> deltas;
+    };
+    dlib::matrix<float, 0, 1> initial;
+    std::vector<Cascade> cascades;
+
+    void load(const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) throw std::runtime_error("no model");
+        int version = 0;
+        std::vector<std::vector<dlib::impl::regression_tree>> forests;
+        std::vector<std::vector<unsigned long>> anchors;
+        std::vector<std::vector<dlib::vector<float, 2>>> deltas;
+        dlib::deserialize(version, in);
+        if (version != 1) throw std::runtime_error("unknown model");
+        dlib::deserialize(initial, in);
+        dlib::deserialize(forests, in);
+        dlib::deserialize(anchors, in);
+        dlib::deserialize(deltas, in);
+        if (forests.size() != anchors.size() || forests.size() != deltas.size()) throw std::runtime_error("bad model");
+        const size_t n = size_t(initial.size());
+        for (size_t c = 0; c < forests.size(); ++c) {
+            Cascade cascade;
+            cascade.anchors = std::move(anchors[c]);
+            cascade.deltas = std::move(deltas[c]);
+            if (cascade.anchors.size() != cascade.deltas.size()) throw std::runtime_error("bad model");
+            for (const unsigned long a : cascade.anchors)
+                if (2 * a + 1 >= n) throw std::runtime_error("bad model");
+            for (auto& tree : forests[c]) {
+                if (tree.leaf_values.size() != tree.splits.size() + 1) throw std::runtime_error("bad model");
+                for (const auto& split : tree.splits)
+                    if (split.idx1 >= cascade.deltas.size() || split.idx2 >= cascade.deltas.size())
+                        throw std::runtime_error("bad model");
+                cascade.splitStart.push_back(cascade.splits.size());
+                cascade.splitCount.push_back(tree.splits.size());
+                cascade.leafStart.push_back(cascade.leaves.size());
+                for (const auto& split : tree.splits)
+                    cascade.splits.push_back({uint32_t(split.idx1), uint32_t(split.idx2), split.thresh});
+                for (const auto& leaf : tree.leaf_values) {
+                    if (size_t(leaf.size()) != n) throw std::runtime_error("bad model");
+                    cascade.leaves.insert(cascade.leaves.end(), leaf.begin(), leaf.end());
+                }
+                tree = {};
+            }
+            cascades.push_back(std::move(cascade));
+        }
+    }
+
+    size_t parts() const { return size_t(initial.size()) / 2; }
+
+    // dlib's shape_predictor::operator(), step for step.
+    template <typename Image>
+    std::vector<dlib::point> operator()(const Image& image, const dlib::rectangle& rect) const {
+        dlib::matrix<float, 0, 1> current = initial;
+        const size_t n = size_t(current.size());
+        std::vector<float> features;
+        std::vector<const float*> chosen;
+        for (const auto& cascade : cascades) {
+            dlib::impl::extract_feature_pixel_values(image, rect, current, initial, cascade.anchors, cascade.deltas,
+                                                     features);
+            const size_t trees = cascade.splitStart.size();
+            chosen.resize(trees);
+            for (size_t t = 0; t < trees; ++t) {
+                if (t + 2 < trees) __builtin_prefetch(cascade.splits.data() + cascade.splitStart[t + 2]);
+                const Split* splits = cascade.splits.data() + cascade.splitStart[t];
+                const size_t count = cascade.splitCount[t];
+                size_t i = 0;
+                while (i < count)
+                    i = features[splits[i].a] - features[splits[i].b] > splits[i].threshold ? 2 * i + 1 : 2 * i + 2;
+                chosen[t] = cascade.leaves.data() + cascade.leafStart[t] + (i - count) * n;
+            }
+            float* shape = &current(0);
+            for (size_t t = 0; t < trees; ++t) {
+                if (t + 8 < trees) __builtin_prefetch(chosen[t + 8]);
+                const float* leaf = chosen[t];
+                for (size_t k = 0; k < n; ++k) shape[k] += leaf[k];
+            }
+        }
+        const dlib::point_transform_affine toImage = dlib::impl::unnormalizing_tform(rect);
+        std::vector<dlib::point> points(parts());
+        for (size_t i = 0; i < points.size(); ++i) points[i] = toImage(dlib::impl::location(current, i));
+        return points;
+    }
 };
 
 DlibLandmarkDetector::DlibLandmarkDetector() : DlibLandmarkDetector(ModelFiles::shapePredictor()) {}
@@ -19,8 +114,8 @@ DlibLandmarkDetector::DlibLandmarkDetector() : DlibLandmarkDetector(ModelFiles::
 DlibLandmarkDetector::DlibLandmarkDetector(const std::filesystem::path& model) {
     try {
         auto loaded = std::make_unique<Model>();
-        dlib::deserialize(model.string()) >> loaded->predictor;
-        if (loaded->predictor.num_parts() == 68) model_ = std::move(loaded);
+        loaded->load(model);
+        if (loaded->parts() == 68) model_ = std::move(loaded);
     } catch (...) {
         model_.reset();
     }
@@ -36,11 +131,10 @@ std::vector<cv::Point2f> DlibLandmarkDetector::shape(const cv::Mat& grey, const 
         dlib::cv_image<unsigned char> image(grey);
         const dlib::rectangle r(long(std::lround(box.x)), long(std::lround(box.y)),
                                 long(std::lround(box.x + box.width)), long(std::lround(box.y + box.height)));
-        const dlib::full_object_detection d = model_->predictor(image, r);
+        const std::vector<dlib::point> parts = (*model_)(image, r);
         std::vector<cv::Point2f> points;
-        points.reserve(d.num_parts());
-        for (unsigned long i = 0; i < d.num_parts(); ++i)
-            points.emplace_back(float(d.part(i).x()) + 0.5f, float(d.part(i).y()) + 0.5f);
+        points.reserve(parts.size());
+        for (const auto& p : parts) points.emplace_back(float(p.x()) + 0.5f, float(p.y()) + 0.5f);
         return points;
     } catch (...) {
         return {};

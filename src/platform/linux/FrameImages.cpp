@@ -1,6 +1,5 @@
 #include "platform/linux/FrameImages.h"
 
-#include <cstring>
 
 #include <opencv2/imgproc.hpp>
 
@@ -37,18 +36,18 @@ cv::Mat toBgr(const VideoFrame& frame, cv::Rect part) {
     const int y1 = std::min((part.y + part.height + 1) & ~1, frame.height() & ~1);
     const int w = x1 - x0, h = y1 - y0;
     if (w < 2 || h < 2) return {};
-    cv::Mat nv12(h * 3 / 2, w, CV_8UC1);
-    for (int r = 0; r < h; ++r)
-        std::memcpy(nv12.ptr(r), frame.luma() + size_t(y0 + r) * frame.lumaBytesPerRow() + x0, size_t(w));
-    for (int r = 0; r < h / 2; ++r)
-        std::memcpy(nv12.ptr(h + r), frame.chroma() + size_t(y0 / 2 + r) * frame.chromaBytesPerRow() + x0,
-                    size_t(w));
+    // Straight from the frame's planes: no copy of the part before converting it.
+    const cv::Mat luma(h, w, CV_8UC1, const_cast<uint8_t*>(frame.luma()) + size_t(y0) * frame.lumaBytesPerRow() + x0,
+                       size_t(frame.lumaBytesPerRow()));
+    const cv::Mat chroma(h / 2, w / 2, CV_8UC2,
+                         const_cast<uint8_t*>(frame.chroma()) + size_t(y0 / 2) * frame.chromaBytesPerRow() + x0,
+                         size_t(frame.chromaBytesPerRow()));
     cv::Mat bgr;
-    cv::cvtColor(nv12, bgr, cv::COLOR_YUV2BGR_NV12);
+    cv::cvtColorTwoPlane(luma, chroma, bgr, cv::COLOR_YUV2BGR_NV12);
     // The even bounds may have widened the part; cut back to what was asked.
     const cv::Rect inside(part.x - x0, part.y - y0, std::min(part.width, w - (part.x - x0)),
                           std::min(part.height, h - (part.y - y0)));
-    return bgr(inside).clone();
+    return inside == cv::Rect(0, 0, w, h) ? bgr : bgr(inside);
 }
 
 cv::Mat toBgr(const VideoFrame& frame) { return toBgr(frame, cv::Rect(0, 0, frame.width(), frame.height())); }

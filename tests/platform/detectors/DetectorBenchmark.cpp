@@ -12,6 +12,7 @@
 #include "platform/linux/DlibLandmarkDetector.h"
 #include "platform/linux/FaceRecognitionPrinter.h"
 #include "platform/linux/FrameImages.h"
+#include "platform/linux/MediaPipeHandDetector.h"
 #include "platform/linux/PoseNetBodyDetector.h"
 
 namespace {
@@ -21,6 +22,7 @@ struct Setup {
     std::shared_ptr<DlibLandmarkDetector> landmarks = std::make_shared<DlibLandmarkDetector>();
     PoseNetBodyDetector bodies;
     FaceRecognitionPrinter printer{landmarks};
+    MediaPipeHandDetector hands;
     static Setup& get() {
         static Setup setup;
         return setup;
@@ -83,6 +85,17 @@ void print(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(s.printer.print(*frame, crop, false));
 }
 
+// Hands on a photo with two visible hands: the body pose plus one model run per wrist.
+void hands(benchmark::State& state) {
+    cv::setNumThreads(1);
+    auto& s = Setup::get();
+    cv::Mat picture = Photos::load(Photos::faceApiSample(2));
+    if (picture.empty() || !s.hands.available()) return state.SkipWithError("models or photo missing");
+    cv::resize(picture, picture, cv::Size(int(state.range(0)), int(state.range(1))), 0, 0, cv::INTER_AREA);
+    const FramePtr frame = FrameImages::fromBgr(picture);
+    for (auto _ : state) benchmark::DoNotOptimize(s.hands.hands(*frame, QRectF(0, 0, 1, 1), 4));
+}
+
 void analysis(benchmark::State& state) {
     cv::setNumThreads(1);
     auto& s = Setup::get();
@@ -109,5 +122,6 @@ BENCHMARK(faces)->Apply(sizes);
 BENCHMARK(landmarks)->Apply(sizes);
 BENCHMARK(bodyPose)->Apply(sizes);
 BENCHMARK(print)->Apply(sizes);
+BENCHMARK(hands)->Apply(sizes);
 BENCHMARK(analysis)->Apply(sizes);
 BENCHMARK_MAIN();

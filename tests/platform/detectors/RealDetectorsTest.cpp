@@ -12,6 +12,7 @@
 #include "platform/linux/DlibLandmarkDetector.h"
 #include "platform/linux/FaceRecognitionPrinter.h"
 #include "platform/linux/FrameImages.h"
+#include "platform/linux/MediaPipeHandDetector.h"
 #include "platform/linux/PoseNetBodyDetector.h"
 
 namespace {
@@ -22,6 +23,7 @@ struct Models {
     std::shared_ptr<DlibLandmarkDetector> landmarks = std::make_shared<DlibLandmarkDetector>();
     PoseNetBodyDetector bodies;
     FaceRecognitionPrinter printer{landmarks};
+    MediaPipeHandDetector hands;
     static Models& get() {
         static Models models;
         return models;
@@ -66,6 +68,7 @@ TEST(RealDetectors, ModelsAreAvailable) {
     EXPECT_TRUE(Models::get().landmarks->available());
     EXPECT_TRUE(Models::get().bodies.available());
     EXPECT_TRUE(Models::get().printer.available());
+    EXPECT_TRUE(Models::get().hands.available());
 }
 
 struct PhotoCase {
@@ -231,6 +234,10 @@ TEST(RealDetectors, MissingOrCorruptModelsLeaveDetectorsUnavailable) {
         FaceRecognitionPrinter printer(model, Models::get().landmarks);
         EXPECT_FALSE(printer.available());
         EXPECT_FALSE(printer.print(*frame, QRectF(0, 0, 1, 1), false));
+        MediaPipeHandDetector hands(model, std::make_shared<PoseNetBodyDetector>(model, model));
+        EXPECT_FALSE(hands.available());
+        EXPECT_TRUE(hands.hands(*frame, QRectF(0, 0, 1, 1), 4).empty());
+        EXPECT_TRUE(hands.hands(*frame, QRectF(0.2, 0.2, 0.5, 0.5), 4).empty());
     }
     std::filesystem::remove_all(folder);
 }
@@ -241,5 +248,82 @@ TEST(RealDetectors, BlankAndTinyFramesFindNothing) {
         EXPECT_TRUE(results[0].empty() && results[1].empty());
         EXPECT_TRUE(Models::get().bodies.bodies(*frame).empty());
         EXPECT_FALSE(Models::get().printer.print(*frame, QRectF(0.5, 0.5, 0.01, 0.01), false));
+        EXPECT_TRUE(Models::get().hands.hands(*frame, QRectF(0, 0, 1, 1), 4).empty());
+        EXPECT_TRUE(Models::get().hands.hands(*frame, QRectF(0.5, 0.5, 0.001, 0.001), 4).empty());
+    }
+}
+
+namespace {
+
+// Where a hand's joints lie, whole-frame video coordinates.
+QRectF jointBox(const HandPose& hand, const QRectF& region) {
+    QRectF box;
+    for (const auto& [joint, point] : hand.joints) {
+        const QPointF p = VideoGeometry::regionToFrame(point.p, region);
+        box = box.isNull() ? QRectF(p, QSizeF(1e-9, 1e-9)) : box.united(QRectF(p, QSizeF(1e-9, 1e-9)));
+    }
+    return box;
+}
+
+const HandPose* handIn(const std::vector<HandPose>& hands, const QRectF& area, const QRectF& region) {
+    for (const auto& hand : hands)
+        if (area.contains(jointBox(hand, region))) return &hand;
+    return nullptr;
+}
+
+// sample2: a hand raised to the mouth (fingers up) and a hand resting on a knee (fingers down).
+const QRectF kMouthHand(0.07, 0.62, 0.18, 0.18);
+const QRectF kKneeHand(0.38, 0.03, 0.17, 0.26);
+
+}  // namespace
+
+TEST(RealDetectors, HandsAreFoundAtTheWristsOfEveryone) {
+    const FramePtr frame = frameOf(Photos::faceApiSample(2));
+    ASSERT_TRUE(frame);
+    const QRectF whole(0, 0, 1, 1);
+    const auto hands = Models::get().hands.hands(*frame, whole, 4);
+    const HandPose* mouth = handIn(hands, kMouthHand, whole);
+    ASSERT_TRUE(mouth);
+    EXPECT_GT(mouth->confidence, 0.9f);
+    const HandPose* knee = handIn(hands, kKneeHand, whole);
+    ASSERT_TRUE(knee);
+    using J = HandPose::Joint;
+    ASSERT_EQ(knee->joints.size(), 21u);
+    for (J tip : {J::indexTip, J::middleTip, J::ringTip, J::littleTip}) {
+        EXPECT_LT(knee->joints.at(tip).p.y(), knee->joints.at(J::wrist).p.y() - 0.05);
+        EXPECT_EQ(knee->joints.at(tip).confidence, knee->confidence);
+    }
+    // One hand when only one is wanted, one of those found before.
+    const auto one = Models::get().hands.hands(*frame, whole, 1);
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_TRUE(std::any_of(hands.begin(), hands.end(), [&](const HandPose& h) { return h.confidence == one[0].confidence; }));
+}
+
+TEST(RealDetectors, HandSearchInARegionAnswersInItsCoordinates) {
+    const FramePtr frame = frameOf(Photos::faceApiSample(2));
+    ASSERT_TRUE(frame);
+    const QRectF region(0.40, 0.05, 0.13, 0.22);
+    const auto hands = Models::get().hands.hands(*frame, region, 4);
+    ASSERT_EQ(hands.size(), 1u);
+    EXPECT_GT(hands[0].confidence, 0.9f);
+    EXPECT_TRUE(kKneeHand.contains(jointBox(hands[0], region)));
+    using J = HandPose::Joint;
+    const QPointF wrist = hands[0].joints.at(J::wrist).p;
+    EXPECT_TRUE(QRectF(0, 0.5, 1, 0.6).contains(wrist)) << wrist.x() << "," << wrist.y();
+    EXPECT_LT(hands[0].joints.at(J::middleTip).p.y(), 0.4);
+}
+
+TEST(RealDetectors, FacesAloneGiveNoHands) {
+    for (const auto& path : {Photos::astronaut(), Photos::faceApiSample(6)}) {
+        const FramePtr frame = frameOf(path);
+        ASSERT_TRUE(frame);
+        EXPECT_TRUE(Models::get().hands.hands(*frame, QRectF(0, 0, 1, 1), 4).empty()) << path;
+        const auto faces = Models::get().faces.faces(*frame, {QRectF(0, 0, 1, 1)});
+        ASSERT_FALSE(faces[0].empty());
+        for (const auto& face : faces[0]) {
+            const QRectF around = face.box.adjusted(-0.3 * face.box.width(), -0.3 * face.box.height(),
+                                                    0.3 * face.box.width(), 0.3 * face.box.height());
+            EXPECT_TRUE(Models::get().hands.hands(*frame, around, 4).empty()) << path;
+        }
     }
 }
