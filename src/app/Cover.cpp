@@ -6,6 +6,7 @@
 #include "platform/CoverBackend.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Platform.h"
+#include "platform/Queue.h"
 #include "platform/Screens.h"
 #include "platform/linux/X11CoverBackend.h"
 
@@ -27,7 +28,7 @@ Cover::Cover(Prefs& prefs, Screens& screens, NotificationCenter& notifications)
 Cover::Cover(Prefs& prefs, Screens& screens, NotificationCenter& notifications, CoverBackend& backend, Clock& clock,
              Queue& mainQueue)
     : prefs_(prefs), screens_(screens), notifications_(notifications), backend_(backend),
-      fade_(std::make_unique<CoverFade>(clock, mainQueue))
+      mainQueue_(mainQueue), fade_(std::make_unique<CoverFade>(clock, mainQueue))
 {
 }
 
@@ -52,6 +53,25 @@ void Cover::start()
     backend_.onReduceTransparencyChange([guard] {
         if (guard)
             guard->restyle();
+    });
+    for (const auto& [id, stack] : stacks_)
+        mainQueue_.async([guard, id] {
+            if (guard)
+                guard->prepare(id, 0);
+        });
+}
+
+void Cover::prepare(uint32_t id, size_t step)
+{
+    // One step per job: the event loop runs in between, so start-up stays
+    // responsive while the buffers are made.
+    auto it = stacks_.find(id);
+    if (it == stacks_.end() || blurred_.count(id) || !it->second->prepare(step))
+        return;
+    QPointer<Cover> guard(this);
+    mainQueue_.async([guard, id, step] {
+        if (guard)
+            guard->prepare(id, step + 1);
     });
 }
 

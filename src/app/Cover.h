@@ -38,7 +38,9 @@ public:
           Queue& mainQueue);
     ~Cover() override;
 
-    // Matches the covers to the screens and starts following screen and style changes.
+    // Matches the covers to the screens and starts following screen and style
+    // changes. Right after, on the main queue, readies the covers' buffers so
+    // the first show is as quick as later ones.
     void start();
 
     // Blurs the given connected screens that are not blurred yet (none: every
@@ -61,6 +63,7 @@ signals:
 
 private:
     void syncScreens();
+    void prepare(uint32_t id, size_t step);
     void restyle();
     void dress(ScreenBlur& stack);
     void strip(const IDs& ids);
@@ -71,6 +74,7 @@ private:
     Screens& screens_;
     NotificationCenter& notifications_;
     CoverBackend& backend_;
+    Queue& mainQueue_;
     std::unique_ptr<CoverFade> fade_;
     IDs blurred_;
     std::map<uint32_t, std::unique_ptr<ScreenBlur>> stacks_;

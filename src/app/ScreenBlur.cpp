@@ -46,20 +46,42 @@ void ScreenBlur::stack()
         windows_[i]->surface().orderBelow(top);
 }
 
-void ScreenBlur::dress()
+int ScreenBlur::layers() const
 {
-    const Look look = prefs_.look();
-    const bool solid = look == Look::solid || backend_.reduceTransparency();
-    const auto [layers, radius] = Prefs::blur(prefs_.strength());
-    used_ = solid ? 1 : layers;
+    const bool solid = prefs_.look() == Look::solid || backend_.reduceTransparency();
+    return solid ? 1 : Prefs::blur(prefs_.strength()).first;
+}
 
-    while (int(windows_.size()) < used_) {
+void ScreenBlur::grow(int count)
+{
+    while (int(windows_.size()) < count) {
         auto window = std::make_unique<CoverWindow>(backend_);
         window->surface().setFrame(windows_.front()->surface().frame());
         window->surface().orderFront();
         windows_.push_back(std::move(window));
     }
     stack();
+}
+
+bool ScreenBlur::prepare(size_t step)
+{
+    if (visible() || step > windows_.size())
+        return false;
+    if (step == 0) {
+        backend_.prepareSnapshot(windows_.front()->surface().frame());
+    } else {
+        windows_[step - 1]->surface().prepare();
+    }
+    return true;
+}
+
+void ScreenBlur::dress()
+{
+    const Look look = prefs_.look();
+    const bool solid = look == Look::solid || backend_.reduceTransparency();
+    const int radius = Prefs::blur(prefs_.strength()).second;
+    used_ = layers();
+    grow(used_);
 
     const CoverWindow::Frosted frostedPicture = [this] { return frosted(); };
     if (solid)

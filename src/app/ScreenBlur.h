@@ -35,11 +35,19 @@ public:
     // clear tint. The windows stay ordered in.
     void strip();
     void orderOut();
+    // While the stack is invisible, one short step at a time: step 0 readies
+    // the screen picture's buffer, step n the paint buffers of layer n. The first show is then as quick as
+    // later ones. Shows nothing and reads nothing from the screen. False when
+    // there is no such step or the stack is visible.
+    bool prepare(size_t step);
 
     // The top layer's tint for a look.
     static QColor tint(Look look);
 
 private:
+    // The layers in use for the look and strength, the top one alone when solid.
+    int layers() const;
+    void grow(int count);
     void stack();
     // The frosted picture of the screen, taken the first time a window needs it
     // while the stack is still invisible; the solid colour when no picture can

@@ -37,4 +37,6 @@ public:
     // What the screen area shows now (global coordinates), or a null image when
     // it cannot be read. The picture is only for the caller to frost at once.
     virtual QImage snapshot(const QRect& frame) = 0;
+    // Readies the buffers a snapshot of the area needs, without reading the screen.
+    virtual void prepareSnapshot(const QRect& /*frame*/) {}
 };

@@ -40,4 +40,8 @@ public:
     virtual void showFrosted(const QImage& picture) = 0;
     virtual void hideFrosted() = 0;
     virtual bool frostedShown() const = 0;
+
+    // Gets the window's paint buffers ready while it is invisible, so that its
+    // first show costs no more than later ones. Shows nothing.
+    virtual void prepare() {}
 };

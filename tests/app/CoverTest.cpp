@@ -215,6 +215,30 @@ TEST(Cover, ShowRaisesTheStackWithExtraLayersDirectlyBelowTheTop)
     EXPECT_EQ(stack[0]->tint(), ScreenBlur::tint(Look::dark));
 }
 
+TEST(Cover, StartReadiesTheCoversLaterWithoutShowingOrReadingTheScreen)
+{
+    Fixture f;
+    EXPECT_TRUE(f.backend.preparedSnapshots().empty()) << "left to the main queue";
+    f.queue.drain();
+    EXPECT_EQ(f.backend.preparedSnapshots(), (std::vector<QRect>{left, right}));
+    for (FakeCoverSurface* surface : f.backend.surfaces()) {
+        EXPECT_EQ(surface->prepared(), 1);
+        EXPECT_EQ(surface->opacity(), 0.0);
+    }
+    EXPECT_EQ(f.backend.snapshots(), 0);
+    EXPECT_TRUE(f.cover.blurred().empty());
+}
+
+TEST(Cover, ScreenBlurredBeforeStartUpWorkRunsIsLeftAlone)
+{
+    Fixture f;
+    f.cover.show(IDs{1});
+    f.queue.drain();
+    EXPECT_EQ(f.backend.preparedSnapshots(), (std::vector<QRect>{right}));
+    EXPECT_EQ(f.top(left)->prepared(), 0);
+    EXPECT_EQ(f.top(right)->prepared(), 1);
+}
+
 TEST(Cover, HideThenShowWithinTheFadeEndsBlurred)
 {
     Fixture f;

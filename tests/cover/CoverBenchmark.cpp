@@ -45,8 +45,7 @@ private:
     QImage picture_;
 };
 
-// One page and one controller for every repetition: the cover windows live as
-// long as their screen, so what matters is a show on windows that exist.
+// A page to hide and a started controller over it.
 struct Scene {
     Scene()
     {
@@ -55,6 +54,13 @@ struct Scene {
         waitUntil([&] { return page.paints > 0; });
         cover.start();
         top = backend.made.at(0);
+        // Start-up work left on the main queue, a step per job, is done long
+        // before anyone could ask for the first blur.
+        for (int round = 0; round < 10; ++round) {
+            bool passed = false;
+            MainQueue::shared().async([&] { passed = true; });
+            waitUntil([&] { return passed; });
+        }
     }
     Page page;
     QtScreens screens;
@@ -70,24 +76,44 @@ struct Scene {
 std::unique_ptr<Scene> shared;
 
 // From Cover::show to the screen's cover mapped and painted on the X server,
-// the screen picture and its blur included (Xvfb has no compositor).
+// the screen picture and its blur included (Xvfb has no compositor). False
+// when the cover never painted.
+bool timeShow(Scene& scene, benchmark::State& state)
+{
+    state.counters["width"] = scene.top->frame().width();
+    state.counters["height"] = scene.top->frame().height();
+    const int paints = scene.top->paints();
+    const auto start = std::chrono::steady_clock::now();
+    scene.cover.show();
+    if (!waitUntil([&] { return scene.top->paints() > paints; })) {
+        state.SkipWithError("the cover never painted");
+        return false;
+    }
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    return true;
+}
+
+// The first show of a freshly started controller, whose windows have never
+// been on the screen.
+void coverFirstShowAfterStart(benchmark::State& state)
+{
+    for (auto _ : state) {
+        Scene scene;
+        if (!timeShow(scene, state))
+            break;
+    }
+}
+BENCHMARK(coverFirstShowAfterStart)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Later shows: one page and one controller for every repetition.
 void coverShowToPainted(benchmark::State& state)
 {
     if (!shared)
         shared = std::make_unique<Scene>();
     Scene& scene = *shared;
-    state.counters["width"] = scene.top->frame().width();
-    state.counters["height"] = scene.top->frame().height();
-
     for (auto _ : state) {
-        const int paints = scene.top->paints();
-        const auto start = std::chrono::steady_clock::now();
-        scene.cover.show();
-        if (!waitUntil([&] { return scene.top->paints() > paints; })) {
-            state.SkipWithError("the cover never painted");
+        if (!timeShow(scene, state))
             break;
-        }
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         // Untimed: the page beneath repaints, then everything settles.
         const int pagePaints = scene.page.paints;
         scene.cover.hide();
@@ -95,8 +121,6 @@ void coverShowToPainted(benchmark::State& state)
         waitUntil([] { return false; }, 100);
     }
 }
-// Each repetition is one show; the first one also pays for the window's first
-// paint buffers.
 BENCHMARK(coverShowToPainted)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }

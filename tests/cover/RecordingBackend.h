@@ -26,6 +26,7 @@ public:
     bool reduceTransparency() const override { return false; }
     void onReduceTransparencyChange(std::function<void()>) override {}
     QImage snapshot(const QRect& frame) override { return real_.snapshot(frame); }
+    void prepareSnapshot(const QRect& frame) override { real_.prepareSnapshot(frame); }
 
     // In creation order: a screen's top window comes first.
     std::vector<X11CoverSurface*> made;

@@ -27,10 +27,13 @@ public:
     void showFrosted(const QImage& picture) override { frosted_ = picture, frostedShown_ = true; }
     void hideFrosted() override { frosted_ = {}, frostedShown_ = false; }
     bool frostedShown() const override { return frostedShown_; }
+    void prepare() override { ++prepared_; }
 
     const QImage& frosted() const { return frosted_; }
     // The blur radius last set through the backend (1: off).
     int radius() const { return radius_; }
+    // How often its buffers were readied.
+    int prepared() const { return prepared_; }
 
 private:
     friend class FakeCoverBackend;
@@ -42,6 +45,7 @@ private:
     QImage frosted_;
     bool frostedShown_ = false;
     int radius_ = 1;
+    int prepared_ = 0;
 };
 
 // Scripted window system for the cover's rules: which calls exist and succeed,
@@ -55,6 +59,7 @@ public:
     bool reduceTransparency() const override { return reduceTransparency_; }
     void onReduceTransparencyChange(std::function<void()> handler) override { handlers_.push_back(std::move(handler)); }
     QImage snapshot(const QRect& frame) override;
+    void prepareSnapshot(const QRect& frame) override { preparedSnapshots_.push_back(frame); }
 
     // Knobs.
     bool blurAvailable_ = true;
@@ -73,6 +78,7 @@ public:
     // The live windows whose frame is `frame`, in creation order (a stack's list order).
     std::vector<FakeCoverSurface*> surfacesAt(const QRect& frame) const;
     int snapshots() const { return snapshots_; }
+    const std::vector<QRect>& preparedSnapshots() const { return preparedSnapshots_; }
     int blurCalls() const { return blurCalls_; }
 
 private:
@@ -87,5 +93,6 @@ private:
     std::vector<std::function<void()>> handlers_;
     bool reduceTransparency_ = false;
     int snapshots_ = 0;
+    std::vector<QRect> preparedSnapshots_;
     int blurCalls_ = 0;
 };

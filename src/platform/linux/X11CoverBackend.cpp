@@ -35,18 +35,32 @@ void X11CoverBackend::onReduceTransparencyChange(std::function<void()> handler)
     DesktopContrast::shared().onChange(std::move(handler));
 }
 
+namespace {
+
+// Qt's global coordinates are the root window's pixels divided by the scale
+// factor.
+QRect nativeArea(const QRect& frame, const QScreen& screen)
+{
+    const qreal ratio = screen.devicePixelRatio();
+    return QRect(QPoint(int(std::lround(frame.x() * ratio)), int(std::lround(frame.y() * ratio))),
+                 QSize(int(std::lround(frame.width() * ratio)), int(std::lround(frame.height() * ratio))));
+}
+
+}
+
+void X11CoverBackend::prepareSnapshot(const QRect& frame)
+{
+    if (QScreen* screen = QGuiApplication::screenAt(frame.center()); screen && X11Display::connection())
+        grab_.prepare(nativeArea(frame, *screen));
+}
+
 QImage X11CoverBackend::snapshot(const QRect& frame)
 {
     QScreen* screen = QGuiApplication::screenAt(frame.center());
     if (!screen)
         return {};
     if (X11Display::connection()) {
-        // Qt's global coordinates are the root window's pixels divided by the
-        // scale factor.
-        const qreal ratio = screen->devicePixelRatio();
-        const QRect native(QPoint(int(std::lround(frame.x() * ratio)), int(std::lround(frame.y() * ratio))),
-                           QSize(int(std::lround(frame.width() * ratio)), int(std::lround(frame.height() * ratio))));
-        QImage picture = grab_.grab(native);
+        QImage picture = grab_.grab(nativeArea(frame, *screen));
         if (!picture.isNull())
             return picture;
     }

@@ -19,6 +19,7 @@ public:
     bool reduceTransparency() const override;
     void onReduceTransparencyChange(std::function<void()> handler) override;
     QImage snapshot(const QRect& frame) override;
+    void prepareSnapshot(const QRect& frame) override;
 
 private:
     X11ScreenGrab grab_;

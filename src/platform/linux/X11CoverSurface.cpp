@@ -3,6 +3,7 @@
 #include "platform/CoverBackend.h"
 #include "platform/linux/X11Display.h"
 
+#include <QBackingStore>
 #include <QPainter>
 
 #include <xcb/shape.h>
@@ -127,6 +128,28 @@ void X11CoverSurface::compose()
     composed_ = frosted_.convertToFormat(QImage::Format_RGB32);
     QPainter painter(&composed_);
     painter.fillRect(composed_.rect(), tint_);
+}
+
+void X11CoverSurface::prepare()
+{
+    // A mapped window has its buffers already.
+    QBackingStore* store = backingStore();
+    if (isVisible() || !store || size().isEmpty())
+        return;
+    // Qt sizes and fills the window's buffer at its first paint, which the
+    // first show would pay for. Doing it now, on the window that is still
+    // unmapped, puts nothing on the screen: the server drops drawing on an
+    // unmapped window.
+    const QRect area(QPoint(), size());
+    store->resize(size());
+    store->beginPaint(area);
+    if (QPaintDevice* device = store->paintDevice()) {
+        QPainter painter(device);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(area, Qt::transparent);
+    }
+    store->endPaint();
+    store->flush(area);
 }
 
 void X11CoverSurface::paintEvent(QPaintEvent*)

@@ -32,6 +32,7 @@ public:
     void showFrosted(const QImage& picture) override;
     void hideFrosted() override;
     bool frostedShown() const override { return frostedShown_; }
+    void prepare() override;
 
     // How often the window was painted (for measuring).
     int paints() const { return paints_; }

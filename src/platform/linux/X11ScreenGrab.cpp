@@ -75,7 +75,7 @@ bool X11ScreenGrab::ensure(size_t bytes)
     return true;
 }
 
-QImage X11ScreenGrab::grab(const QRect& area)
+QRect X11ScreenGrab::clip(const QRect& area)
 {
     xcb_connection_t* c = X11Display::connection();
     if (!c || unsupported_)
@@ -96,7 +96,41 @@ QImage X11ScreenGrab::grab(const QRect& area)
         unsupported_ = true;
         return {};
     }
-    const QRect clipped = area & QRect(0, 0, screen->width_in_pixels, screen->height_in_pixels);
+    depth_ = screen->root_depth;
+    return area & QRect(0, 0, screen->width_in_pixels, screen->height_in_pixels);
+}
+
+void X11ScreenGrab::prepare(const QRect& area)
+{
+    const QRect clipped = clip(area);
+    if (clipped.isEmpty())
+        return;
+    const size_t bytes = size_t(clipped.width()) * size_t(clipped.height()) * 4;
+    if (!ensure(bytes)) {
+        unsupported_ = true;
+        return;
+    }
+    // The first touch of each page costs a fault, on this side and on the
+    // server's; pay them now. The server reads the (blank) buffer into a
+    // scratch pixmap without any reply to wait for.
+    std::memset(memory_, 0, bytes);
+    xcb_connection_t* c = X11Display::connection();
+    const auto width = uint16_t(clipped.width());
+    const auto height = uint16_t(clipped.height());
+    const xcb_pixmap_t scratch = xcb_generate_id(c);
+    xcb_create_pixmap(c, depth_, scratch, X11Display::root(), width, height);
+    const xcb_gcontext_t gc = xcb_generate_id(c);
+    xcb_create_gc(c, gc, scratch, 0, nullptr);
+    xcb_shm_put_image(c, scratch, gc, width, height, 0, 0, width, height, 0, 0, depth_, XCB_IMAGE_FORMAT_Z_PIXMAP, 0,
+                      segment_, 0);
+    xcb_free_gc(c, gc);
+    xcb_free_pixmap(c, scratch);
+    xcb_flush(c);
+}
+
+QImage X11ScreenGrab::grab(const QRect& area)
+{
+    const QRect clipped = clip(area);
     if (clipped.isEmpty())
         return {};
     const size_t bytes = size_t(clipped.width()) * size_t(clipped.height()) * 4;
@@ -104,10 +138,12 @@ QImage X11ScreenGrab::grab(const QRect& area)
         unsupported_ = true;
         return {};
     }
+    xcb_connection_t* c = X11Display::connection();
     auto* reply = xcb_shm_get_image_reply(
         c,
-        xcb_shm_get_image(c, screen->root, int16_t(clipped.x()), int16_t(clipped.y()), uint16_t(clipped.width()),
-                          uint16_t(clipped.height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, segment_, 0),
+        xcb_shm_get_image(c, X11Display::root(), int16_t(clipped.x()), int16_t(clipped.y()),
+                          uint16_t(clipped.width()), uint16_t(clipped.height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP,
+                          segment_, 0),
         nullptr);
     if (!reply)
         return {};

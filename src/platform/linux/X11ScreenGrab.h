@@ -4,6 +4,7 @@
 #include <QRect>
 
 #include <cstddef>
+#include <cstdint>
 
 // Reads what part of the X screen shows, through shared memory with the
 // server (a 4K screen in a few milliseconds, where a plain GetImage takes tens).
@@ -20,8 +21,13 @@ public:
     // when it cannot be read this way. The image borrows the buffer: release it
     // before the next grab.
     QImage grab(const QRect& area);
+    // Makes and touches the buffer a grab of the area needs, reading nothing:
+    // the first grab then costs what later ones do.
+    void prepare(const QRect& area);
 
 private:
+    // The area clipped to the screen, empty when it cannot be grabbed this way.
+    QRect clip(const QRect& area);
     bool ensure(size_t bytes);
     void release();
 
@@ -30,4 +36,5 @@ private:
     size_t size_ = 0;
     uint32_t segment_ = 0;
     bool unsupported_ = false;
+    uint8_t depth_ = 24;
 };
