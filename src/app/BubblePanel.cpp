@@ -2,16 +2,13 @@
 
 #include "app/BubbleView.h"
 #include "platform/Platform.h"
-#include "platform/linux/X11Connection.h"
+#include "platform/linux/WindowServerBlur.h"
 
 #include <QEasingCurve>
 #include <QPropertyAnimation>
 #include <QRegion>
 
-#include <xcb/xcb.h>
-
 #include <cmath>
-#include <cstdlib>
 
 namespace {
 
@@ -25,27 +22,7 @@ QEasingCurve easeOut()
 
 }
 
-bool BubblePanel::compositing()
-{
-    xcb_connection_t* connection = X11Connection::application();
-    if (!connection)
-        return false;
-    // A running compositing manager owns this selection.
-    static constexpr char name[] = "_NET_WM_CM_S0";
-    auto atomReply = xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, sizeof name - 1, name), nullptr);
-    if (!atomReply)
-        return false;
-    const xcb_atom_t atom = atomReply->atom;
-    free(atomReply);
-    if (atom == XCB_ATOM_NONE)
-        return false;
-    auto ownerReply = xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom), nullptr);
-    if (!ownerReply)
-        return false;
-    const bool owned = ownerReply->owner != XCB_NONE;
-    free(ownerReply);
-    return owned;
-}
+bool BubblePanel::compositing() { return WindowServerBlur::compositing(); }
 
 BubblePanel::BubblePanel(double size, double idleAlpha, bool animate)
     : BubblePanel(size, idleAlpha, animate, Platform::mainQueue())
