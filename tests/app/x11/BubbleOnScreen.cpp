@@ -2,6 +2,7 @@
 #include "app/BubblePanel.h"
 #include "app/BubbleView.h"
 #include "app/Cover.h"
+#include "app/Look.h"
 #include "app/Prefs.h"
 #include "platform/Defaults.h"
 #include "platform/NotificationCenter.h"
@@ -63,17 +64,18 @@ bool near(QColor a, QColor b)
 }
 
 const QColor blurredFill(74, 85, 200);
-const QColor standInColour(200, 30, 30);
+// The solid look: the cover's colour does not depend on what it hides.
+const QColor coverColour = LookInfo::solidColor();
 
-// The app's pieces on the X server, a window that has the keyboard, and a
-// stand-in cover: a plain override-redirect window over the first screen that
-// goes to the top and announces it the way the cover windows do.
+// The app's pieces on the X server, with the real cover windows, and a window
+// that has the keyboard.
 struct OnScreen {
     explicit OnScreen(bool buttonOn)
     {
         defaults.set("animations", false);
         defaults.set("buttonOn", buttonOn);
         prefs = std::make_unique<Prefs>(defaults, screens, notifications);
+        prefs->setLook(Look::solid);
         cover = std::make_unique<Cover>(*prefs, screens, notifications);
         cover->start();
         bubble = std::make_unique<Bubble>(*prefs, *cover, screens, notifications, MainQueue::shared());
@@ -88,14 +90,6 @@ struct OnScreen {
         focusBefore = keyboardFocus();
 
         screen = screens.list().front();
-        standIn.setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint |
-                               Qt::WindowDoesNotAcceptFocus);
-        standIn.setAttribute(Qt::WA_ShowWithoutActivating);
-        standIn.setAutoFillBackground(true);
-        QPalette palette;
-        palette.setColor(QPalette::Window, standInColour);
-        standIn.setPalette(palette);
-        standIn.setGeometry(screen.frame.toRect());
     }
     ~OnScreen()
     {
@@ -103,15 +97,9 @@ struct OnScreen {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    // Blurs the first screen, puts the stand-in cover on top and tells the
-    // buttons the covers were stacked.
-    void blurFirstScreen()
-    {
-        cover->show(Cover::IDs{*screen.displayID});
-        standIn.show();
-        standIn.raise();
-        emit cover->stacked();
-    }
+    // Blurs the first screen: its cover goes to the top and the buttons
+    // follow it there.
+    void blurFirstScreen() { cover->show(Cover::IDs{*screen.displayID}); }
 
     BubblePanel* button() const { return bubble->panel(BubbleKey::of(*screen.displayID)); }
 
@@ -134,7 +122,6 @@ struct OnScreen {
     bool focused = false;
     QString focusBefore;
     ScreenInfo screen;
-    QWidget standIn;
 };
 
 TEST(BubbleOnScreen, ButtonStaysAboveTheCoverAndClickShowsTheScreen)
@@ -154,8 +141,8 @@ TEST(BubbleOnScreen, ButtonStaysAboveTheCoverAndClickShowsTheScreen)
     const QPoint beside = frame.topLeft() - QPoint(10, 0);
     EXPECT_TRUE(spinUntil([&] { return near(pixelAt(fill), blurredFill); }))
         << "the blurred button is drawn above the cover; found " << pixelAt(fill).name().toStdString();
-    EXPECT_TRUE(near(pixelAt(corner), standInColour)) << "the button is round";
-    EXPECT_TRUE(near(pixelAt(beside), standInColour)) << "the cover is there";
+    EXPECT_TRUE(near(pixelAt(corner), coverColour)) << "the button is round";
+    EXPECT_TRUE(near(pixelAt(beside), coverColour)) << "the cover is there";
 
     s.clickButton();
     EXPECT_TRUE(spinUntil([&] { return s.cover->blurred().empty(); })) << "the click shows the screen";
