@@ -7,11 +7,15 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegion>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <xcb/xcb.h>
+
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -122,6 +126,73 @@ protected:
 
 bool answers(const State&) { return true; }
 
+// Peeklid's cover windows as the X server has them: override-redirect windows
+// named "Peeklid" straight under the root.
+struct XCovers {
+    QRect root;
+    // Where covers are mapped and not see-through.
+    QRegion shown;
+    // Every mapped window above a shown cover is one of Peeklid's buttons.
+    bool onTop = true;
+};
+
+QByteArray property(xcb_connection_t* c, xcb_window_t window, xcb_atom_t atom)
+{
+    auto* reply = xcb_get_property_reply(c, xcb_get_property(c, 0, window, atom, XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
+                                         nullptr);
+    QByteArray value;
+    if (reply)
+        value = QByteArray(static_cast<const char*>(xcb_get_property_value(reply)),
+                           xcb_get_property_value_length(reply));
+    std::free(reply);
+    return value;
+}
+
+std::optional<XCovers> xCovers()
+{
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        return std::nullopt;
+    }
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    XCovers result;
+    result.root = QRect(0, 0, screen->width_in_pixels, screen->height_in_pixels);
+    auto* opacityReply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 22, "_NET_WM_WINDOW_OPACITY"), nullptr);
+    const xcb_atom_t opacityAtom = opacityReply ? opacityReply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(opacityReply);
+    auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, screen->root), nullptr);
+    const xcb_window_t* children = tree ? xcb_query_tree_children(tree) : nullptr;
+    bool otherAbove = false;
+    // Children come bottom first: walk down from the top.
+    for (int i = tree ? xcb_query_tree_children_length(tree) : 0; i-- > 0;) {
+        const xcb_window_t window = children[i];
+        auto* attributes = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr);
+        const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        const bool overrideRedirect = attributes && attributes->override_redirect;
+        std::free(attributes);
+        if (!viewable)
+            continue;
+        const QByteArray name = property(c, window, XCB_ATOM_WM_NAME);
+        if (name == "Peeklid button")
+            continue;
+        const QByteArray opacity = property(c, window, opacityAtom);
+        const bool clear = opacity.size() == 4 && *reinterpret_cast<const uint32_t*>(opacity.constData()) == 0;
+        if (overrideRedirect && name == "Peeklid" && !clear) {
+            auto* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
+            if (geometry)
+                result.shown += QRect(geometry->x, geometry->y, geometry->width, geometry->height);
+            std::free(geometry);
+            result.onTop = result.onTop && !otherAbove;
+        } else {
+            otherAbove = true;
+        }
+    }
+    std::free(tree);
+    xcb_disconnect(c);
+    return result;
+}
+
 TEST_F(ShellSession, BlurForSecondsCoversEveryScreenThenShowsThem)
 {
     QProcess& first = start();
@@ -129,6 +200,9 @@ TEST_F(ShellSession, BlurForSecondsCoversEveryScreenThenShowsThem)
     ASSERT_TRUE(ready) << "the first copy never answered";
     ASSERT_FALSE(ready->connected.isEmpty());
     EXPECT_TRUE(ready->blurred.isEmpty());
+    const auto before = xCovers();
+    ASSERT_TRUE(before) << "no X server";
+    EXPECT_TRUE(before->shown.isEmpty()) << "a cover is on the screen before any blur";
 
     QElapsedTimer sinceAsked;
     sinceAsked.start();
@@ -137,10 +211,24 @@ TEST_F(ShellSession, BlurForSecondsCoversEveryScreenThenShowsThem)
     ASSERT_TRUE(blurred);
     EXPECT_EQ(blurred->pid, first.processId());
     EXPECT_EQ(blurred->blurred, blurred->connected) << "every screen is covered";
+    const auto covered = xCovers();
+    ASSERT_TRUE(covered);
+    EXPECT_EQ(covered->shown.intersected(covered->root), QRegion(covered->root)) << "the covers hide the whole screen";
+    EXPECT_TRUE(covered->onTop) << "a window lies above the covers";
 
     const auto shown = waitFor([](const State& s) { return s.blurred.isEmpty(); });
     ASSERT_TRUE(shown && shown->blurred.isEmpty()) << "the covers never went away";
     EXPECT_GE(sinceAsked.elapsed(), 2000) << "shown before the two seconds were up";
+    // The fade out, if any, takes a moment after the blurred set is empty.
+    QElapsedTimer fading;
+    fading.start();
+    auto after = xCovers();
+    while (after && !after->shown.isEmpty() && fading.elapsed() < 5000) {
+        QThread::msleep(20);
+        after = xCovers();
+    }
+    ASSERT_TRUE(after);
+    EXPECT_TRUE(after->shown.isEmpty()) << "a cover stays on the screen after the blur ended";
 }
 
 TEST_F(ShellSession, ShowUrlShowsTheBlurredScreens)
