@@ -1,12 +1,14 @@
 #include "activity/Activity.h"
 
+#include "platform/Shared.h"
+#include "platform/StoredFile.h"
+
 #include "activity/ActivityCodec.h"
 #include "activity/ActivityCorrection.h"
 #include "activity/BoundedFile.h"
 #include "activity/Saturating.h"
 #include "platform/Clock.h"
 #include "platform/OwnerOnlyFolder.h"
-#include "platform/Platform.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -14,7 +16,6 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <cmath>
@@ -48,14 +49,12 @@ Activity::Day Activity::Day::fresh(const QString& date)
     return day;
 }
 
-Activity& Activity::shared()
+Activity& Activity::shared() { return Shared<Activity>::get(); }
+
+std::unique_ptr<Activity> Activity::makeStandard(Clock& clock)
 {
-    // Built once, by whichever thread gets here first, and kept for good.
-    static Activity* const store = [] {
-        const bool standard = qEnvironmentVariable("PEEKLID_ACTIVITY").isEmpty();
-        return new Activity(file(), Platform::clock(), standard);
-    }();
-    return *store;
+    const bool standard = qEnvironmentVariable("PEEKLID_ACTIVITY").isEmpty();
+    return std::make_unique<Activity>(file(), clock, standard);
 }
 
 QString Activity::file()
@@ -320,28 +319,14 @@ bool Activity::write(const std::vector<Day>& days, std::uint64_t snapshot)
     if (existing.exists() && !existing.isFile())
         return false;
     if (setAsidePending_ && existing.exists()) {
-        const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-        QString aside = path_ + QStringLiteral(".unreadable-") + stamp;
-        for (int n = 2; QFileInfo::exists(aside); ++n)
-            aside = path_ + QStringLiteral(".unreadable-") + stamp + QLatin1Char('-') + QString::number(n);
-        if (!QFile::rename(path_, aside))
+        const QString aside = StoredFile::moveAside(path_);
+        if (aside.isEmpty())
             return false;
         setAside_ = aside;
     }
     setAsidePending_ = false;
 
-    QSaveFile out(path_);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    const QByteArray data = ActivityCodec::encode(days);
-    // A short write (disk full, size limit) shows in flush(), not always in
-    // commit(); a truncated file must never replace the old one.
-    if (out.write(data) != data.size() || !out.flush()) {
-        out.cancelWriting();
-        return false;
-    }
-    if (!out.commit())
+    if (!StoredFile::write(path_, ActivityCodec::encode(days)))
         return false;
     if (correctionPending_) {
         QFile::remove(correctionPath());

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -59,9 +60,12 @@ public:
     // Gestures acted on, by their stored codes.
     enum class Gesture { wink = 0, palm = 1, fist = 2, cover = 3 };
 
-    // The process-wide store on the real clock and the standard file, loaded
-    // (and corrected) on first use from any thread.
+    // The application's store, as its composition root (or the report
+    // command) built it; reachable from any thread while it lives.
     static Activity& shared();
+    // A store on the standard file (see file()), its folder made when it is
+    // the user's data folder.
+    static std::unique_ptr<Activity> makeStandard(Clock& clock);
 
     // A store on `file` (loaded now, and corrected by a correction file beside
     // it) and `clock`. With `makeFolder` the file's folder is created

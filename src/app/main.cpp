@@ -1,23 +1,11 @@
-#include "app/AppDelegate.h"
-#include "app/Cover.h"
-#include "app/Prefs.h"
-#include "app/ReportCommand.h"
-#include "app/SingleInstance.h"
+#include "app/AppRoot.h"
+#include "app/shell/AppDelegate.h"
+#include "app/shell/ReportCommand.h"
+#include "app/shell/SingleInstance.h"
 
 #include <QApplication>
 
 #include <cstdio>
-#include <memory>
-
-namespace {
-QString idList(const Cover::IDs& ids)
-{
-    QStringList parts;
-    for (uint32_t id : ids)
-        parts << QString::number(id);
-    return parts.join(QLatin1Char(','));
-}
-}
 
 int main(int argc, char* argv[])
 {
@@ -48,31 +36,7 @@ int main(int argc, char* argv[])
     // A tray application: closing a window never ends it.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    // Listening is the delegate's first launch step; requests go back to the delegate.
-    std::unique_ptr<SingleInstance> instance;
-    AppDelegate::Hooks hooks;
-    hooks.becomeOnlyCopy = [&instance] { instance->listen(); };
-    AppDelegate delegate(AppDelegate::Services::shared(), std::move(hooks));
-    instance = std::make_unique<SingleInstance>(
-        socket, identity,
-        [&delegate](const SingleInstance::Request& request) -> QString {
-            switch (request.kind) {
-            case SingleInstance::Request::Kind::open: delegate.open(request.urls); break;
-            case SingleInstance::Request::Kind::reopen: delegate.reopen(); break;
-            case SingleInstance::Request::Kind::state: {
-                const Cover& cover = Cover::shared();
-                return QStringLiteral("pid=%1 blurred=%2 connected=%3")
-                    .arg(QString::number(QCoreApplication::applicationPid()), idList(cover.blurred()),
-                         idList(cover.connected()));
-            }
-            }
-            return {};
-        },
-        [] { QApplication::quit(); });
-
-    delegate.applicationDidFinishLaunching();
-    // URLs this launch was started with, as if they arrived after launching.
-    if (!urls.isEmpty())
-        delegate.open(urls);
+    AppRoot root(socket, identity);
+    root.launch(urls);
     return QApplication::exec();
 }

@@ -3,6 +3,7 @@
 #include "platform/CoverSurface.h"
 
 #include <QImage>
+#include <QObject>
 #include <QRect>
 
 #include <functional>
@@ -12,7 +13,8 @@
 // the compositor's blur behind a window, whether window opacity works at all,
 // the desktop's reduce-transparency wish and a picture of a screen's content.
 // Main thread only.
-class CoverBackend {
+class CoverBackend : public QObject {
+    Q_OBJECT
 public:
     virtual ~CoverBackend() = default;
 
@@ -31,12 +33,14 @@ public:
 
     // The desktop asks for high contrast or less transparency.
     virtual bool reduceTransparency() const = 0;
-    // Called on the main thread when that wish changes.
-    virtual void onReduceTransparencyChange(std::function<void()> handler) = 0;
 
     // What the screen area shows now (global coordinates), or a null image when
     // it cannot be read. The picture is only for the caller to frost at once.
     virtual QImage snapshot(const QRect& frame) = 0;
     // Readies the buffers a snapshot of the area needs, without reading the screen.
     virtual void prepareSnapshot(const QRect& /*frame*/) {}
+
+signals:
+    // The reduce-transparency wish changed; on the main thread.
+    void reduceTransparencyChanged();
 };

@@ -1,13 +1,12 @@
 #include "platform/Defaults.h"
 
 #include "platform/OwnerOnlyFolder.h"
+#include "platform/StoredFile.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
@@ -45,12 +44,7 @@ void Defaults::load()
         return;
     }
     // Keep the user's file for inspection or repair instead of writing over it.
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString aside = path_ + QStringLiteral(".unreadable-") + stamp;
-    for (int n = 2; QFileInfo::exists(aside); ++n)
-        aside = path_ + QStringLiteral(".unreadable-") + stamp + QLatin1Char('-') + QString::number(n);
-    if (QFile::rename(path_, aside))
-        setAside_ = aside;
+    setAside_ = StoredFile::moveAside(path_);
 }
 
 void Defaults::registerDefaults(const QJsonObject& values)
@@ -104,10 +98,5 @@ void Defaults::persistLocked() const
     // in memory and the next change tries again.
     if (!OwnerOnlyFolder::make(QFileInfo(path_).absolutePath()))
         return;
-    QSaveFile file(path_);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    file.write(QJsonDocument(stored_).toJson(QJsonDocument::Indented));
-    file.commit();
+    StoredFile::write(path_, QJsonDocument(stored_).toJson(QJsonDocument::Indented));
 }

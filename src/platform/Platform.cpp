@@ -1,12 +1,6 @@
 #include "platform/Platform.h"
 
-#include "platform/Defaults.h"
-#include "platform/NotificationCenter.h"
-#include "platform/SystemClock.h"
-#include "platform/linux/MainQueue.h"
-#include "platform/linux/QtScreens.h"
-#include "platform/linux/XcbGlobalKeys.h"
-#include "platform/linux/XkbKeyboardLayout.h"
+#include <QtGlobal>
 
 namespace {
 Platform::Services& installed()
@@ -14,79 +8,39 @@ Platform::Services& installed()
     static Platform::Services services;
     return services;
 }
+
+template <class T>
+T& need(T* service, const char* name)
+{
+    if (!service)
+        qFatal("The platform's %s was used before it was installed", name);
+    return *service;
 }
 
-Defaults& Platform::defaults()
+template <class T>
+void replace(T*& slot, T* service)
 {
-    auto& s = installed();
-    if (!s.defaults)
-        s.defaults = new Defaults(Defaults::standardPath());
-    return *s.defaults;
+    if (service)
+        slot = service;
+}
 }
 
-Screens& Platform::screens()
-{
-    auto& s = installed();
-    if (!s.screens)
-        s.screens = new QtScreens;
-    return *s.screens;
-}
-
-Clock& Platform::clock()
-{
-    auto& s = installed();
-    if (!s.clock)
-        s.clock = &SystemClock::shared();
-    return *s.clock;
-}
-
-Queue& Platform::mainQueue()
-{
-    auto& s = installed();
-    if (!s.mainQueue)
-        s.mainQueue = &MainQueue::shared();
-    return *s.mainQueue;
-}
-
-NotificationCenter& Platform::notifications()
-{
-    auto& s = installed();
-    if (!s.notifications)
-        s.notifications = &NotificationCenter::shared();
-    return *s.notifications;
-}
-
-GlobalKeys& Platform::globalKeys()
-{
-    auto& s = installed();
-    if (!s.globalKeys)
-        s.globalKeys = new XcbGlobalKeys;
-    return *s.globalKeys;
-}
-
-KeyboardLayout& Platform::keyboardLayout()
-{
-    auto& s = installed();
-    if (!s.keyboardLayout)
-        s.keyboardLayout = new XkbKeyboardLayout;
-    return *s.keyboardLayout;
-}
+Defaults& Platform::defaults() { return need(installed().defaults, "settings"); }
+Screens& Platform::screens() { return need(installed().screens, "screens"); }
+Clock& Platform::clock() { return need(installed().clock, "clock"); }
+Queue& Platform::mainQueue() { return need(installed().mainQueue, "main queue"); }
+GlobalKeys& Platform::globalKeys() { return need(installed().globalKeys, "global keys"); }
+KeyboardLayout& Platform::keyboardLayout() { return need(installed().keyboardLayout, "keyboard layout"); }
 
 void Platform::install(const Services& services)
 {
     auto& s = installed();
-    if (services.defaults)
-        s.defaults = services.defaults;
-    if (services.screens)
-        s.screens = services.screens;
-    if (services.clock)
-        s.clock = services.clock;
-    if (services.mainQueue)
-        s.mainQueue = services.mainQueue;
-    if (services.notifications)
-        s.notifications = services.notifications;
-    if (services.globalKeys)
-        s.globalKeys = services.globalKeys;
-    if (services.keyboardLayout)
-        s.keyboardLayout = services.keyboardLayout;
+    replace(s.defaults, services.defaults);
+    replace(s.screens, services.screens);
+    replace(s.clock, services.clock);
+    replace(s.mainQueue, services.mainQueue);
+    replace(s.globalKeys, services.globalKeys);
+    replace(s.keyboardLayout, services.keyboardLayout);
 }
+
+void Platform::uninstall() { installed() = {}; }

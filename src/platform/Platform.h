@@ -4,13 +4,12 @@ class Clock;
 class Defaults;
 class GlobalKeys;
 class KeyboardLayout;
-class NotificationCenter;
 class Queue;
 class Screens;
 
-// The process-wide platform services that the components' shared instances are
-// built on: the real backends, created on first use. A test that needs a shared
-// instance installs fakes first, before anything reaches for them.
+// The process-wide platform services, as the application's composition root
+// (or a test's fixture) installed them. Nothing is built on demand: reaching
+// for a service that was never installed stops the process with its name.
 class Platform {
 public:
     struct Services {
@@ -18,7 +17,6 @@ public:
         Screens* screens = nullptr;
         Clock* clock = nullptr;
         Queue* mainQueue = nullptr;
-        NotificationCenter* notifications = nullptr;
         GlobalKeys* globalKeys = nullptr;
         KeyboardLayout* keyboardLayout = nullptr;
     };
@@ -27,10 +25,11 @@ public:
     static Screens& screens();
     static Clock& clock();
     static Queue& mainQueue();
-    static NotificationCenter& notifications();
     static GlobalKeys& globalKeys();
     static KeyboardLayout& keyboardLayout();
 
     // Replaces the services that are set in `services`; the others stay.
     static void install(const Services& services);
+    // Takes every service out again (before the services themselves go).
+    static void uninstall();
 };

@@ -2,6 +2,7 @@
 
 #include "platform/ScreenInfo.h"
 
+#include <QObject>
 #include <QPointF>
 
 #include <cstdint>
@@ -12,15 +13,14 @@
 
 // The connected screens, in the system's order (the primary screen first), and
 // the pointer. Main thread only.
-class Screens {
+class Screens : public QObject {
+    Q_OBJECT
 public:
     virtual ~Screens() = default;
 
     virtual std::vector<ScreenInfo> list() const = 0;
     // The pointer in global coordinates.
     virtual QPointF pointer() const = 0;
-    // Called on the main thread after screens were added, removed or changed.
-    virtual void onChange(std::function<void()> handler) = 0;
 
     // Display IDs of the listed screens that have one.
     std::set<uint32_t> connectedIDs() const;
@@ -31,4 +31,8 @@ public:
     std::optional<uint32_t> screenUnderPointer() const;
     // The same rule for any point.
     std::optional<uint32_t> screenAt(QPointF point) const;
+
+signals:
+    // Screens were added, removed or changed; on the main thread.
+    void changed();
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 
 #include <cstdint>
@@ -10,10 +11,10 @@
 // numbered elements: 0 is the device as a whole, 1 and up its channels; each may
 // have a mute switch and a volume (0…1, 0 silent). Every call answers within a
 // short time limit and reports a failure as "nothing". Main thread only.
-class SoundOutput {
+class SoundOutput : public QObject {
+    Q_OBJECT
 public:
     enum class Control { mute, volume };
-    using Listener = std::function<void()>;
 
     virtual ~SoundOutput() = default;
 
@@ -27,7 +28,8 @@ public:
     // Sets the control and waits for the change to be acknowledged.
     virtual bool write(const QString& device, Control control, uint32_t element, float value) = 0;
 
-    // Called on the main queue after the default device may have changed,
-    // including after the sound server came (back).
-    virtual void onDefaultDeviceChange(Listener listener) = 0;
+signals:
+    // On the main queue, after the default device may have changed, including
+    // after the sound server came (back).
+    void defaultDeviceChanged();
 };

@@ -3,7 +3,7 @@
 # Only the modules we use: others (highgui) would bring in a second Qt.
 find_package(OpenCV REQUIRED COMPONENTS core imgproc imgcodecs dnn calib3d objdetect GLOBAL)
 find_package(dlib REQUIRED GLOBAL)
-target_link_libraries(peeklid_platform PUBLIC opencv_core opencv_imgproc opencv_imgcodecs opencv_dnn
+target_link_libraries(peeklid_linux PUBLIC opencv_core opencv_imgproc opencv_imgcodecs opencv_dnn
                       opencv_calib3d opencv_objdetect dlib::dlib)
 # dlib's shape predictor is header code: build it optimised even in debug builds,
 # or loading its model takes many seconds.

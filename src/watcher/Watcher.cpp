@@ -1,9 +1,7 @@
 #include "watcher/Watcher.h"
 
-Watcher& Watcher::shared()
-{
-    static Watcher* watcher = new Watcher;
-    return *watcher;
-}
+#include "platform/Shared.h"
+
+Watcher& Watcher::shared() { return Shared<Watcher>::get(); }
 
 void Watcher::start() {}

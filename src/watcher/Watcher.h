@@ -10,6 +10,7 @@
 class Watcher final : public QObject {
     Q_OBJECT
 public:
+    // The application's watcher, as its composition root built it.
     static Watcher& shared();
 
     // Starts observing and, when watching is on, the camera.

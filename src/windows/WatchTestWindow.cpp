@@ -1,10 +1,8 @@
 #include "windows/WatchTestWindow.h"
 
-WatchTestWindow& WatchTestWindow::shared()
-{
-    static WatchTestWindow* window = new WatchTestWindow;
-    return *window;
-}
+#include "platform/Shared.h"
+
+WatchTestWindow& WatchTestWindow::shared() { return Shared<WatchTestWindow>::get(); }
 
 // Placeholder until the camera test window is built.
 void WatchTestWindow::show() {}

@@ -1,6 +1,8 @@
+#include "activity/Activity.h"
 #include "activity/ActivityReport.h"
 
 #include "platform/Platform.h"
+#include "platform/Shared.h"
 #include "platform/fake/ManualClock.h"
 #include "support/TempDir.h"
 
@@ -42,17 +44,19 @@ class ActivityReportSave : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        qputenv("PEEKLID_ACTIVITY", dir.file("activity.json").toUtf8());
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
         const QDateTime noon(QDate(2025, 3, 3), QTime(12, 0));
-        // The shared activity store keeps the clock it was made with, so the
-        // clock outlives every test.
-        static ManualClock clock;
         clock.setWall(std::chrono::system_clock::time_point{std::chrono::milliseconds{noon.toMSecsSinceEpoch()}});
         Platform::install({.clock = &clock});
+        store = std::make_unique<Activity>(dir.file("activity.json"), clock);
+        shared = std::make_unique<Shared<Activity>::Registration>(*store, "The activity store");
     }
+    void TearDown() override { Platform::uninstall(); }
 
     TempDir dir;
+    ManualClock clock;
+    std::unique_ptr<Activity> store;
+    std::unique_ptr<Shared<Activity>::Registration> shared;
 };
 
 TEST_F(ActivityReportSave, ProposesTheNameAndIgnoresASecondSaveWhileOpen)

@@ -1,6 +1,10 @@
 // The cost of "--report all" over a year and more of activity: the whole
 // command as a user runs it, and the report drawn in-process.
+#include "activity/Activity.h"
 #include "activity/ActivityReport.h"
+#include "platform/Platform.h"
+#include "platform/Shared.h"
+#include "platform/SystemClock.h"
 
 #include <QDate>
 #include <QFile>
@@ -89,8 +93,9 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     writeActivity();
-    // The shared store reads this file when the first report asks for it.
-    qputenv("PEEKLID_ACTIVITY", activityFile().toUtf8());
+    Platform::install({.clock = &SystemClock::shared()});
+    Activity store(activityFile(), SystemClock::shared());
+    const Shared<Activity>::Registration shared(store, "The activity store");
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

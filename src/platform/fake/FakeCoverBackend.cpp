@@ -47,8 +47,7 @@ bool FakeCoverBackend::setBlurRadius(uint32_t windowNumber, int radius)
 void FakeCoverBackend::setReduceTransparency(bool on)
 {
     reduceTransparency_ = on;
-    for (const auto& handler : handlers_)
-        handler();
+    emit reduceTransparencyChanged();
 }
 
 QImage FakeCoverBackend::snapshot(const QRect& frame)

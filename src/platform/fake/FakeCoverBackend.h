@@ -57,7 +57,6 @@ public:
     bool setBlurRadius(uint32_t windowNumber, int radius) override;
     bool compositing() const override { return compositing_; }
     bool reduceTransparency() const override { return reduceTransparency_; }
-    void onReduceTransparencyChange(std::function<void()> handler) override { handlers_.push_back(std::move(handler)); }
     QImage snapshot(const QRect& frame) override;
     void prepareSnapshot(const QRect& frame) override { preparedSnapshots_.push_back(frame); }
 
@@ -90,7 +89,6 @@ private:
     // By creation order, which is also the window number unless numbers are off.
     std::map<uint32_t, FakeCoverSurface*> live_;
     std::vector<const FakeCoverSurface*> zOrder_;
-    std::vector<std::function<void()>> handlers_;
     bool reduceTransparency_ = false;
     int snapshots_ = 0;
     std::vector<QRect> preparedSnapshots_;

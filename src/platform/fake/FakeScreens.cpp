@@ -13,6 +13,5 @@ ScreenInfo FakeScreens::make(uint32_t displayID, QRectF frame, QString name)
 void FakeScreens::setScreens(std::vector<ScreenInfo> screens)
 {
     screens_ = std::move(screens);
-    for (const auto& handler : handlers_)
-        handler();
+    emit changed();
 }

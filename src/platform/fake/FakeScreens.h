@@ -13,7 +13,6 @@ public:
 
     std::vector<ScreenInfo> list() const override { return screens_; }
     QPointF pointer() const override { return pointer_; }
-    void onChange(std::function<void()> handler) override { handlers_.push_back(std::move(handler)); }
 
     // Replaces the screens and runs the change handlers, as a real change would.
     void setScreens(std::vector<ScreenInfo> screens);
@@ -22,5 +21,4 @@ public:
 private:
     std::vector<ScreenInfo> screens_;
     QPointF pointer_;
-    std::vector<std::function<void()>> handlers_;
 };

@@ -45,6 +45,5 @@ FakeSoundOutput::Setting& FakeSoundOutput::at(const QString& device, Control con
 void FakeSoundOutput::switchDefault(const QString& device)
 {
     default_ = device;
-    for (const auto& listener : listeners_)
-        listener();
+    emit defaultDeviceChanged();
 }

@@ -28,7 +28,6 @@ public:
     std::optional<bool> settable(const QString& device, Control control, uint32_t element) override;
     std::optional<float> read(const QString& device, Control control, uint32_t element) override;
     bool write(const QString& device, Control control, uint32_t element, float value) override;
-    void onDefaultDeviceChange(Listener listener) override { listeners_.push_back(std::move(listener)); }
 
     // Adds or replaces one control of a device.
     Setting& add(const QString& device, Control control, uint32_t element, Setting setting);
@@ -46,6 +45,5 @@ private:
     using Key = std::tuple<QString, Control, uint32_t>;
     std::map<Key, Setting> controls_;
     std::optional<QString> default_;
-    std::vector<Listener> listeners_;
     std::vector<Write> writes_;
 };

@@ -70,6 +70,5 @@ void DesktopContrast::set(bool high)
     if (high == high_)
         return;
     high_ = high;
-    for (const auto& handler : handlers_)
-        handler();
+    emit changed();
 }

@@ -16,8 +16,10 @@ public:
     static DesktopContrast& shared();
 
     bool high() const { return high_; }
-    // Called on the main thread when the wish changes.
-    void onChange(std::function<void()> handler) { handlers_.push_back(std::move(handler)); }
+
+signals:
+    // The wish changed; on the main thread.
+    void changed();
 
 private Q_SLOTS:
     void settingChanged(const QString& group, const QString& key, const QDBusVariant& value);
@@ -27,5 +29,4 @@ private:
     void set(bool high);
 
     bool high_ = false;
-    std::vector<std::function<void()>> handlers_;
 };

@@ -1,6 +1,5 @@
 #include "platform/linux/PulseSoundOutput.h"
 
-#include "platform/Platform.h"
 #include "platform/Queue.h"
 
 #include <pulse/pulseaudio.h>
@@ -48,8 +47,8 @@ struct PulseSoundOutput::Impl {
     std::condition_variable wake;
     pa_context_state_t state = PA_CONTEXT_UNCONNECTED;
 
-    // Main thread only; jobs posted from the loop's thread hold it weakly.
-    std::shared_ptr<std::vector<Listener>> listeners = std::make_shared<std::vector<Listener>>();
+    // The output itself; jobs posted from the loop's thread hold it weakly.
+    std::shared_ptr<PulseSoundOutput*> owner;
 
     void connectLocked();
     void releaseLocked();
@@ -74,15 +73,10 @@ struct PulseSoundOutput::Impl {
     static void onSuccess(pa_context* c, int success, void* userdata);
 };
 
-PulseSoundOutput& PulseSoundOutput::shared()
-{
-    static PulseSoundOutput* output = new PulseSoundOutput(Platform::mainQueue());
-    return *output;
-}
-
 PulseSoundOutput::PulseSoundOutput(Queue& mainQueue, std::chrono::milliseconds wait)
     : d_(std::make_unique<Impl>(mainQueue, wait))
 {
+    d_->owner = std::make_shared<PulseSoundOutput*>(this);
     d_->loop = pa_threaded_mainloop_new();
     if (!d_->loop)
         return;
@@ -164,13 +158,9 @@ void PulseSoundOutput::Impl::setState(pa_context_state_t s)
 
 void PulseSoundOutput::Impl::announce()
 {
-    queue.async([weak = std::weak_ptr(listeners)] {
-        auto list = weak.lock();
-        if (!list)
-            return;
-        const auto copy = *list;
-        for (const auto& listener : copy)
-            listener();
+    queue.async([weak = std::weak_ptr(owner)] {
+        if (auto output = weak.lock())
+            emit (*output)->defaultDeviceChanged();
     });
 }
 
@@ -377,4 +367,3 @@ bool PulseSoundOutput::write(const QString& device, Control control, uint32_t el
     });
 }
 
-void PulseSoundOutput::onDefaultDeviceChange(Listener listener) { d_->listeners->push_back(std::move(listener)); }

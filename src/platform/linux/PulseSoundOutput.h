@@ -17,9 +17,6 @@ class Queue;
 // reconnected in the background, so calls fail fast until it is back.
 class PulseSoundOutput final : public SoundOutput {
 public:
-    // The machine's server, with changes delivered on the platform's main queue.
-    static PulseSoundOutput& shared();
-
     explicit PulseSoundOutput(Queue& mainQueue, std::chrono::milliseconds wait = std::chrono::milliseconds(500));
     ~PulseSoundOutput() override;
 
@@ -30,7 +27,6 @@ public:
     std::optional<bool> settable(const QString& device, Control control, uint32_t element) override;
     std::optional<float> read(const QString& device, Control control, uint32_t element) override;
     bool write(const QString& device, Control control, uint32_t element, float value) override;
-    void onDefaultDeviceChange(Listener listener) override;
 
 private:
     struct Impl;

@@ -27,12 +27,6 @@ void QtScreens::watch(QScreen* screen)
     connect(screen, &QScreen::availableGeometryChanged, this, [this](const QRect&) { changed(); });
 }
 
-void QtScreens::changed()
-{
-    for (const auto& handler : handlers_)
-        handler();
-}
-
 ScreenInfo QtScreens::describe(const QScreen* screen)
 {
     ScreenInfo info;
@@ -62,4 +56,3 @@ std::vector<ScreenInfo> QtScreens::list() const
 
 QPointF QtScreens::pointer() const { return QCursor::pos(); }
 
-void QtScreens::onChange(std::function<void()> handler) { handlers_.push_back(std::move(handler)); }

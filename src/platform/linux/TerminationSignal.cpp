@@ -61,10 +61,4 @@ void TerminationSignal::readPipe()
     deliver();
 }
 
-void TerminationSignal::deliver()
-{
-    // A handler may add handlers; they run next time.
-    const auto handlers = handlers_;
-    for (const auto& handler : handlers)
-        handler();
-}
+void TerminationSignal::deliver() { emit received(); }

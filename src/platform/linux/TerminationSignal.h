@@ -8,30 +8,28 @@
 class QSocketNotifier;
 
 // The termination signal (SIGTERM) turned into an event of the main queue: the
-// signal no longer ends the process; instead each handler runs, in the order
-// they were added, on the main thread. A handler that wants the process to end
-// exits the event loop itself.
+// signal no longer ends the process; instead received() is emitted on the main
+// thread. A receiver that wants the process to end exits the event loop itself.
 class TerminationSignal final : public QObject {
     Q_OBJECT
 public:
-    using Handler = std::function<void()>;
-
     // The process-wide instance; it takes over SIGTERM when first used.
     static TerminationSignal& shared();
 
-    // A handler list of its own, not tied to the signal (tests call deliver()).
+    // One not tied to the signal (tests call deliver()).
     TerminationSignal() = default;
     ~TerminationSignal() override;
 
-    void addHandler(Handler handler) { handlers_.push_back(std::move(handler)); }
-    // Runs every handler once, in order.
+    // Emits received() once.
     void deliver();
+
+signals:
+    void received();
 
 private:
     // Catches SIGTERM from now on. Returns false when that could not be set up.
     bool listen();
     void readPipe();
 
-    std::vector<Handler> handlers_;
     QSocketNotifier* notifier_ = nullptr;
 };

@@ -3,4 +3,4 @@
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(PEEKLID_COVER_XCB REQUIRED IMPORTED_TARGET GLOBAL xcb xcb-shm xcb-shape)
 find_package(Qt6 REQUIRED COMPONENTS DBus)
-target_link_libraries(peeklid_platform PUBLIC PkgConfig::PEEKLID_COVER_XCB Qt6::DBus)
+target_link_libraries(peeklid_linux PUBLIC PkgConfig::PEEKLID_COVER_XCB Qt6::DBus)

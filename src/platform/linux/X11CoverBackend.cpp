@@ -11,12 +11,6 @@
 
 #include <cmath>
 
-X11CoverBackend& X11CoverBackend::shared()
-{
-    static X11CoverBackend backend;
-    return backend;
-}
-
 std::unique_ptr<CoverSurface> X11CoverBackend::makeSurface() { return std::make_unique<X11CoverSurface>(*this); }
 
 bool X11CoverBackend::blurAvailable() const { return WindowServerBlur::available(); }
@@ -30,9 +24,9 @@ bool X11CoverBackend::compositing() const { return WindowServerBlur::compositing
 
 bool X11CoverBackend::reduceTransparency() const { return DesktopContrast::shared().high(); }
 
-void X11CoverBackend::onReduceTransparencyChange(std::function<void()> handler)
+X11CoverBackend::X11CoverBackend()
 {
-    DesktopContrast::shared().onChange(std::move(handler));
+    connect(&DesktopContrast::shared(), &DesktopContrast::changed, this, &X11CoverBackend::reduceTransparencyChanged);
 }
 
 namespace {

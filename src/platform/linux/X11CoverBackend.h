@@ -10,14 +10,13 @@
 // other platforms.
 class X11CoverBackend final : public CoverBackend {
 public:
-    static X11CoverBackend& shared();
+    X11CoverBackend();
 
     std::unique_ptr<CoverSurface> makeSurface() override;
     bool blurAvailable() const override;
     bool setBlurRadius(uint32_t windowNumber, int radius) override;
     bool compositing() const override;
     bool reduceTransparency() const override;
-    void onReduceTransparencyChange(std::function<void()> handler) override;
     QImage snapshot(const QRect& frame) override;
     void prepareSnapshot(const QRect& frame) override;
 

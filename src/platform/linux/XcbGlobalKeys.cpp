@@ -170,7 +170,10 @@ bool XcbGlobalKeys::keyPressed(uint8_t keyCode, uint16_t state, uint32_t time)
             // Act after the X event is handled, from the main loop.
             const uint32_t fired = id;
             QMetaObject::invokeMethod(
-                &context_, [this, fired] { handler_(fired); }, Qt::QueuedConnection);
+                &context_, [this, fired] {
+                    if (handler_)
+                        handler_(fired);
+                }, Qt::QueuedConnection);
         }
         return true;
     }

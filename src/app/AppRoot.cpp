@@ -1,0 +1,139 @@
+#include "app/AppRoot.h"
+
+#include "activity/Activity.h"
+#include "activity/ActivityReport.h"
+#include "app/buttons/Bubble.h"
+#include "app/cover/Cover.h"
+#include "app/hush/Hush.h"
+#include "app/settings/Prefs.h"
+#include "app/shell/AppDelegate.h"
+#include "app/shell/Shutdown.h"
+#include "app/shell/SingleInstance.h"
+#include "app/shortcuts/HotKeys.h"
+#include "platform/Defaults.h"
+#include "platform/Platform.h"
+#include "platform/Shared.h"
+#include "platform/SystemClock.h"
+#include "platform/linux/MainQueue.h"
+#include "platform/linux/MprisMedia.h"
+#include "platform/linux/PulseSoundOutput.h"
+#include "platform/linux/QtScreens.h"
+#include "platform/linux/TerminationSignal.h"
+#include "platform/linux/X11CoverBackend.h"
+#include "platform/linux/XcbGlobalKeys.h"
+#include "platform/linux/XkbKeyboardLayout.h"
+#include "watcher/Watcher.h"
+#include "windows/SettingsWindow.h"
+#include "windows/WatchTestWindow.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+
+namespace {
+QString idList(const Cover::IDs& ids)
+{
+    QStringList parts;
+    for (uint32_t id : ids)
+        parts << QString::number(id);
+    return parts.join(QLatin1Char(','));
+}
+
+// Installs the platform services for as long as it lives.
+struct PlatformInstall {
+    explicit PlatformInstall(const Platform::Services& services) { Platform::install(services); }
+    ~PlatformInstall() { Platform::uninstall(); }
+};
+}
+
+// Members are built in declaration order and destroyed in reverse.
+struct AppRoot::Parts {
+    Parts(QString socket, QString identity);
+
+    // The platform's real services.
+    Defaults defaults{Defaults::standardPath()};
+    QtScreens screens;
+    MainQueue& mainQueue = MainQueue::shared();
+    XcbGlobalKeys globalKeys;
+    XkbKeyboardLayout keyboardLayout;
+    PlatformInstall platform{{.defaults = &defaults,
+                              .screens = &screens,
+                              .clock = &SystemClock::shared(),
+                              .mainQueue = &mainQueue,
+                              .globalKeys = &globalKeys,
+                              .keyboardLayout = &keyboardLayout}};
+    X11CoverBackend coverBackend;
+    PulseSoundOutput sound{mainQueue};
+    MprisMedia media{QDBusConnection::sessionBus()};
+
+    // The components, each registered as its shared instance.
+    Prefs prefs{defaults, screens};
+    Shared<Prefs>::Registration prefsShared{prefs, "The settings store"};
+    Cover cover{prefs, screens, coverBackend, SystemClock::shared(), mainQueue};
+    Shared<Cover>::Registration coverShared{cover, "The cover"};
+    std::unique_ptr<Activity> activity = Activity::makeStandard(SystemClock::shared());
+    Shared<Activity>::Registration activityShared{*activity, "The activity store"};
+    Watcher watcher;
+    Shared<Watcher>::Registration watcherShared{watcher, "The watcher"};
+    Hush hush{{prefs, cover, [this] { return watcher.autoBlurred(); }, mainQueue, sound, media}};
+    Shared<Hush>::Registration hushShared{hush, "Hush"};
+    HotKeys hotKeys{prefs, cover, globalKeys};
+    Shared<HotKeys>::Registration hotKeysShared{hotKeys, "The hot keys"};
+    Bubble bubble{prefs, cover, screens, mainQueue};
+    Shared<Bubble>::Registration bubbleShared{bubble, "The floating buttons"};
+    WatchTestWindow watchTest;
+    Shared<WatchTestWindow>::Registration watchTestShared{watchTest, "The camera test window"};
+
+    Shutdown shutdown{{[this] { activity->saveIfNeeded(true); }, [this] { hush.restore(); }}};
+    AppDelegate delegate;
+    SingleInstance instance;
+};
+
+AppRoot::Parts::Parts(QString socket, QString identity)
+    : delegate(AppDelegate::Services{prefs, cover, screens, mainQueue},
+               [this] {
+                   AppDelegate::Hooks hooks;
+                   hooks.becomeOnlyCopy = [this] { instance.listen(); };
+                   hooks.startHush = [this] { hush.start(); };
+                   hooks.startBubble = [this](std::function<QMenu*(std::optional<uint32_t>)> provider) {
+                       bubble.setMenu(std::move(provider));
+                       bubble.start();
+                   };
+                   hooks.reloadHotKeys = [this] { hotKeys.reload(); };
+                   hooks.startWatcher = [this] { watcher.start(); };
+                   hooks.showSettings = [] { SettingsWindow::show(); };
+                   hooks.showWatchTest = [this] { watchTest.show(); };
+                   hooks.saveReport = [](ReportPeriod period) { ActivityReport::save(period); };
+                   return hooks;
+               }()),
+      instance(
+          std::move(socket), std::move(identity),
+          [this](const SingleInstance::Request& request) -> QString {
+              switch (request.kind) {
+              case SingleInstance::Request::Kind::open: delegate.open(request.urls); break;
+              case SingleInstance::Request::Kind::reopen: delegate.reopen(); break;
+              case SingleInstance::Request::Kind::state:
+                  return QStringLiteral("pid=%1 blurred=%2 connected=%3")
+                      .arg(QString::number(QCoreApplication::applicationPid()), idList(cover.blurred()),
+                           idList(cover.connected()));
+              }
+              return {};
+          },
+          [] { QCoreApplication::quit(); })
+{
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, &shutdown, &Shutdown::finish);
+    QObject::connect(&TerminationSignal::shared(), &TerminationSignal::received, &shutdown, &Shutdown::endProcess);
+}
+
+AppRoot::AppRoot(QString socket, QString identity)
+    : parts_(std::make_unique<Parts>(std::move(socket), std::move(identity)))
+{
+}
+
+AppRoot::~AppRoot() = default;
+
+void AppRoot::launch(const QStringList& urls)
+{
+    parts_->delegate.applicationDidFinishLaunching();
+    if (!urls.isEmpty())
+        parts_->delegate.open(urls);
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QRectF>
+#include <QWidget>
+
+#include <cstdint>
+#include <optional>
+
+class BubbleView;
+class QPropertyAnimation;
+class Queue;
+
+// The small window of one floating button: round, frameless, outside the
+// window manager's control (override-redirect), never focused or activated,
+// kept above the cover windows by its owner. Main thread only.
+class BubblePanel final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr double moveSeconds = 0.16;
+
+    // size: the diameter. idleAlpha: the opacity when idle (0.2...1).
+    // animate: whether opacity changes are animated. compositing: whether
+    // windows can be see-through here; where not, the round shape comes from a
+    // window shape mask. The idle wait runs on `queue`.
+    BubblePanel(double size, double idleAlpha, bool animate, bool compositing, Queue& queue);
+    ~BubblePanel() override;
+
+    BubbleView* button() const { return button_; }
+
+    // The screen the button belongs to; none for the roaming button.
+    std::optional<uint32_t> home() const { return home_; }
+    void setHome(std::optional<uint32_t> home) { home_ = home; }
+
+    // Where the button is, or where it is gliding to.
+    QRectF frame() const;
+    // Moves the top-left corner, gliding with ease-out when animated.
+    void moveTo(QPoint origin, bool animated);
+    // Brings the button to the front without activating anything.
+    void orderFront();
+    // Hides it; the caller releases it.
+    void orderOut();
+
+    void setOpacity(double opacity);
+    void fadeTo(double opacity, double seconds);
+    // The running fade and glide, if any (tests jump them to their end).
+    QPropertyAnimation* fadeAnimation() const { return fade_; }
+    QPropertyAnimation* moveAnimation() const { return move_; }
+
+private:
+    BubbleView* button_;
+    std::optional<uint32_t> home_;
+    QPropertyAnimation* fade_;
+    QPropertyAnimation* move_;
+};

@@ -1,0 +1,34 @@
+#include "app/settings/ShortcutAction.h"
+
+
+QString ShortcutActionInfo::name(ShortcutAction action)
+{
+    switch (action) {
+    case ShortcutAction::toggle: return QStringLiteral("toggle");
+    case ShortcutAction::all: return QStringLiteral("all");
+    case ShortcutAction::this_: return QStringLiteral("this");
+    case ShortcutAction::showAll: return QStringLiteral("showAll");
+    }
+    return {};
+}
+
+std::optional<ShortcutAction> ShortcutActionInfo::fromName(const QString& name)
+{
+    for (ShortcutAction action : all)
+        if (ShortcutActionInfo::name(action) == name)
+            return action;
+    return std::nullopt;
+}
+
+QString ShortcutActionInfo::title(ShortcutAction action)
+{
+    switch (action) {
+    case ShortcutAction::toggle: return QStringLiteral("Blur or show (Which screens)");
+    case ShortcutAction::all: return QStringLiteral("Blur or show all screens");
+    case ShortcutAction::this_: return QStringLiteral("Blur or show this screen");
+    case ShortcutAction::showAll: return QStringLiteral("Show all screens");
+    }
+    return {};
+}
+
+uint32_t ShortcutActionInfo::hotKeyId(ShortcutAction action) { return static_cast<uint32_t>(action) + 1; }

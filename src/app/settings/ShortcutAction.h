@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+// What a global shortcut does; stored and shown by case name. The order is the
+// hot-key id minus one and the order of the settings rows.
+enum class ShortcutAction { toggle, all, this_, showAll };
+
+namespace ShortcutActionInfo {
+inline constexpr std::array<ShortcutAction, 4> all{ShortcutAction::toggle, ShortcutAction::all, ShortcutAction::this_,
+                                                   ShortcutAction::showAll};
+
+QString name(ShortcutAction action);
+std::optional<ShortcutAction> fromName(const QString& name);
+QString title(ShortcutAction action);
+uint32_t hotKeyId(ShortcutAction action);
+}

@@ -1,0 +1,28 @@
+#include "platform/linux/TerminationSignal.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <vector>
+
+TEST(TerminationSignal, SignalRunsHandlersInOrderOnTheMainThreadInsteadOfEnding)
+{
+    std::vector<int> ran;
+    auto& signal = TerminationSignal::shared();
+    QObject::connect(&signal, &TerminationSignal::received, [&] { ran.push_back(1); });
+    QObject::connect(&signal, &TerminationSignal::received, [&] { ran.push_back(2); });
+
+    // Twice before the loop turns: one termination.
+    ASSERT_EQ(::raise(SIGTERM), 0);
+    ASSERT_EQ(::raise(SIGTERM), 0);
+    EXPECT_TRUE(ran.empty()) << "handlers never run inside the signal";
+
+    const QDeadlineTimer deadline(10000);
+    while (ran.size() < 2 && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ran, (std::vector<int>{1, 2}));
+}
