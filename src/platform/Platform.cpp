@@ -5,6 +5,7 @@
 #include "platform/SystemClock.h"
 #include "platform/linux/MainQueue.h"
 #include "platform/linux/QtScreens.h"
+#include "platform/linux/VideoDevicePermission.h"
 #include "platform/linux/XcbGlobalKeys.h"
 #include "platform/linux/XkbKeyboardLayout.h"
 
@@ -72,6 +73,14 @@ KeyboardLayout& Platform::keyboardLayout()
     return *s.keyboardLayout;
 }
 
+CameraPermission& Platform::cameraPermission()
+{
+    auto& s = installed();
+    if (!s.cameraPermission)
+        s.cameraPermission = new VideoDevicePermission;
+    return *s.cameraPermission;
+}
+
 void Platform::install(const Services& services)
 {
     auto& s = installed();
@@ -89,4 +98,6 @@ void Platform::install(const Services& services)
         s.globalKeys = services.globalKeys;
     if (services.keyboardLayout)
         s.keyboardLayout = services.keyboardLayout;
+    if (services.cameraPermission)
+        s.cameraPermission = services.cameraPermission;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+class CameraPermission;
 class Clock;
 class Defaults;
 class GlobalKeys;
@@ -21,6 +22,7 @@ public:
         NotificationCenter* notifications = nullptr;
         GlobalKeys* globalKeys = nullptr;
         KeyboardLayout* keyboardLayout = nullptr;
+        CameraPermission* cameraPermission = nullptr;
     };
 
     static Defaults& defaults();
@@ -30,6 +32,7 @@ public:
     static NotificationCenter& notifications();
     static GlobalKeys& globalKeys();
     static KeyboardLayout& keyboardLayout();
+    static CameraPermission& cameraPermission();
 
     // Replaces the services that are set in `services`; the others stay.
     static void install(const Services& services);
