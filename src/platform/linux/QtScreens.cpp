@@ -1,6 +1,7 @@
 #include "platform/linux/QtScreens.h"
 
 #include "platform/DisplayId.h"
+#include "platform/linux/RandrOutputs.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -19,32 +20,42 @@ QtScreens::QtScreens()
     connect(app, &QGuiApplication::primaryScreenChanged, this, [this](QScreen*) { changed(); });
     for (QScreen* screen : QGuiApplication::screens())
         watch(screen);
+    outputs_ = RandrOutputs::read();
 }
 
 void QtScreens::watch(QScreen* screen)
 {
     connect(screen, &QScreen::geometryChanged, this, [this](const QRect&) { changed(); });
     connect(screen, &QScreen::availableGeometryChanged, this, [this](const QRect&) { changed(); });
+    // Another monitor on the same connector.
+    connect(screen, &QScreen::physicalSizeChanged, this, [this](const QSizeF&) { changed(); });
 }
 
 void QtScreens::changed()
 {
+    outputs_ = RandrOutputs::read();
     for (const auto& handler : handlers_)
         handler();
 }
 
-ScreenInfo QtScreens::describe(const QScreen* screen)
+ScreenInfo QtScreens::describe(const QScreen* screen, const std::vector<RandrOutput>& outputs)
 {
     ScreenInfo info;
     info.displayID = DisplayId::of(screen->manufacturer(), screen->model(), screen->serialNumber(), screen->name());
     info.name = screen->model().isEmpty() ? screen->name() : screen->model();
     info.frame = screen->geometry();
     info.available = screen->availableGeometry();
-    info.physicalSizeMm = screen->physicalSize();
     info.devicePixelRatio = screen->devicePixelRatio();
-    const QString connector = screen->name();
-    info.builtIn = connector.startsWith(QLatin1String("eDP")) || connector.startsWith(QLatin1String("LVDS")) ||
-                   connector.startsWith(QLatin1String("DSI"));
+    const QRect& logical = screen->geometry();
+    const qreal ratio = info.devicePixelRatio;
+    const QRect native(qRound(logical.x() * ratio), qRound(logical.y() * ratio), qRound(logical.width() * ratio),
+                       qRound(logical.height() * ratio));
+    if (const RandrOutput* output = RandrOutputs::showing(outputs, screen->name(), native)) {
+        info.physicalSizeMm = output->millimetres;
+        info.builtIn = output->isBuiltIn();
+    } else {
+        info.builtIn = RandrOutput::namedLikePanel(screen->name());
+    }
     return info;
 }
 
@@ -53,10 +64,10 @@ std::vector<ScreenInfo> QtScreens::list() const
     std::vector<ScreenInfo> result;
     QScreen* primary = QGuiApplication::primaryScreen();
     if (primary)
-        result.push_back(describe(primary));
+        result.push_back(describe(primary, outputs_));
     for (QScreen* screen : QGuiApplication::screens())
         if (screen != primary)
-            result.push_back(describe(screen));
+            result.push_back(describe(screen, outputs_));
     return result;
 }
 
