@@ -43,6 +43,10 @@ struct WatchSetup {
 
     static WatchSetup build(const Settings& settings);
 
+    // Winks and hand signs are looked for only while both gestures and
+    // watching are on; the camera may run for the test window alone.
+    bool gestures() const { return wink && watching; }
+
     // The focal length in picture widths that a "watchFOV" sets, when it is one
     // a camera can have: above 20 and below 180 degrees.
     static std::optional<double> focalFor(double watchFov);

@@ -61,6 +61,10 @@ TEST(WatchSetup, SwitchesAndMapAreTakenAsTheyStand)
     EXPECT_TRUE(setup.report);
     EXPECT_TRUE(setup.wink);
     EXPECT_FALSE(setup.watching);
+    EXPECT_FALSE(setup.gestures()) << "the camera runs for the test window only";
+
+    settings.watchOn = true;
+    EXPECT_TRUE(WatchSetup::build(settings).gestures());
 
     settings.testing = false;
     settings.watchWink = false;
