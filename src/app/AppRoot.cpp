@@ -19,6 +19,7 @@
 #include "platform/linux/PulseSoundOutput.h"
 #include "platform/linux/QtScreens.h"
 #include "platform/linux/TerminationSignal.h"
+#include "platform/linux/VideoDevicePermission.h"
 #include "platform/linux/X11CoverBackend.h"
 #include "platform/linux/XcbGlobalKeys.h"
 #include "platform/linux/XkbKeyboardLayout.h"
@@ -64,6 +65,7 @@ struct AppRoot::Parts {
     X11CoverBackend coverBackend;
     PulseSoundOutput sound{mainQueue};
     MprisMedia media{QDBusConnection::sessionBus()};
+    VideoDevicePermission cameraPermission;
 
     // The components, each registered as its shared instance.
     Prefs prefs{defaults, screens};
@@ -103,6 +105,9 @@ AppRoot::Parts::Parts(QString socket, QString identity)
                    hooks.showSettings = [] { SettingsWindow::show(); };
                    hooks.showWatchTest = [this] { watchTest.show(); };
                    hooks.saveReport = [](ReportPeriod period) { ActivityReport::save(period); };
+                   hooks.cameraDenied = [this] {
+                       return cameraPermission.status() == CameraPermission::Status::noAccess;
+                   };
                    return hooks;
                }()),
       instance(

@@ -17,9 +17,11 @@ struct ScreenInfo {
     QRectF frame;
     // The frame less panels and docks.
     QRectF available;
-    // Physical size in millimetres; empty when the screen does not say.
+    // Physical size in millimetres as the display reports it, 0 x 0 when it
+    // does not say. Never made up from the dots per inch: the screen map has
+    // its own rule for displays without a size.
     QSizeF physicalSizeMm;
     double devicePixelRatio = 1.0;
-    // A laptop's own panel.
+    // A laptop's own panel (the screen that carries a built-in camera).
     bool builtIn = false;
 };

@@ -1,7 +1,6 @@
 #include "app/shell/AppDelegate.h"
 
 #include "activity/ActivityReport.h"
-#include "app/shell/CameraAccess.h"
 #include "app/cover/Cover.h"
 #include "app/settings/KeyNames.h"
 #include "app/shell/LoginItem.h"
@@ -60,7 +59,7 @@ AppDelegate::Hooks::Hooks()
       showSettings([] {}),
       showWatchTest([] {}),
       saveReport([](ReportPeriod period) { ActivityReport::save(period); }),
-      cameraDenied([] { return CameraAccess::status() == CameraAccess::Status::denied; }),
+      cameraDenied([] { return false; }),
       menuCharacter([](uint32_t keyCode) { return KeyNames::menuCharacter(keyCode); }),
       setLoginItem([](bool on) { LoginItem::set(on); }),
       runsInstalled([] { return LoginItem::runsInstalled(); }),

@@ -10,6 +10,14 @@ ScreenInfo FakeScreens::make(uint32_t displayID, QRectF frame, QString name)
     return info;
 }
 
+ScreenInfo FakeScreens::make(uint32_t displayID, QRectF frame, QSizeF physicalSizeMm, bool builtIn)
+{
+    ScreenInfo info = make(displayID, frame);
+    info.physicalSizeMm = physicalSizeMm;
+    info.builtIn = builtIn;
+    return info;
+}
+
 void FakeScreens::setScreens(std::vector<ScreenInfo> screens)
 {
     screens_ = std::move(screens);

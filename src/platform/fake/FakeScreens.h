@@ -10,6 +10,9 @@ public:
 
     // A screen with a display ID at a frame; available = frame less a 30-point top panel.
     static ScreenInfo make(uint32_t displayID, QRectF frame, QString name = {});
+    // The same with the size the display reports (0 x 0 when it says none) and
+    // whether it is a laptop's own panel.
+    static ScreenInfo make(uint32_t displayID, QRectF frame, QSizeF physicalSizeMm, bool builtIn = false);
 
     std::vector<ScreenInfo> list() const override { return screens_; }
     QPointF pointer() const override { return pointer_; }

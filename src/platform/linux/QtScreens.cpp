@@ -1,6 +1,7 @@
 #include "platform/linux/QtScreens.h"
 
 #include "platform/DisplayId.h"
+#include "platform/linux/RandrOutputs.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -13,32 +14,47 @@ QtScreens::QtScreens()
         return;
     connect(app, &QGuiApplication::screenAdded, this, [this](QScreen* screen) {
         watch(screen);
-        changed();
+        refresh();
     });
-    connect(app, &QGuiApplication::screenRemoved, this, [this](QScreen*) { changed(); });
-    connect(app, &QGuiApplication::primaryScreenChanged, this, [this](QScreen*) { changed(); });
+    connect(app, &QGuiApplication::screenRemoved, this, [this](QScreen*) { refresh(); });
+    connect(app, &QGuiApplication::primaryScreenChanged, this, [this](QScreen*) { refresh(); });
     for (QScreen* screen : QGuiApplication::screens())
         watch(screen);
+    outputs_ = RandrOutputs::read();
 }
 
 void QtScreens::watch(QScreen* screen)
 {
-    connect(screen, &QScreen::geometryChanged, this, [this](const QRect&) { changed(); });
-    connect(screen, &QScreen::availableGeometryChanged, this, [this](const QRect&) { changed(); });
+    connect(screen, &QScreen::geometryChanged, this, [this](const QRect&) { refresh(); });
+    connect(screen, &QScreen::availableGeometryChanged, this, [this](const QRect&) { refresh(); });
+    // Another monitor on the same connector.
+    connect(screen, &QScreen::physicalSizeChanged, this, [this](const QSizeF&) { refresh(); });
 }
 
-ScreenInfo QtScreens::describe(const QScreen* screen)
+void QtScreens::refresh()
+{
+    outputs_ = RandrOutputs::read();
+    emit changed();
+}
+
+ScreenInfo QtScreens::describe(const QScreen* screen, const std::vector<RandrOutput>& outputs)
 {
     ScreenInfo info;
     info.displayID = DisplayId::of(screen->manufacturer(), screen->model(), screen->serialNumber(), screen->name());
     info.name = screen->model().isEmpty() ? screen->name() : screen->model();
     info.frame = screen->geometry();
     info.available = screen->availableGeometry();
-    info.physicalSizeMm = screen->physicalSize();
     info.devicePixelRatio = screen->devicePixelRatio();
-    const QString connector = screen->name();
-    info.builtIn = connector.startsWith(QLatin1String("eDP")) || connector.startsWith(QLatin1String("LVDS")) ||
-                   connector.startsWith(QLatin1String("DSI"));
+    const QRect& logical = screen->geometry();
+    const qreal ratio = info.devicePixelRatio;
+    const QRect native(qRound(logical.x() * ratio), qRound(logical.y() * ratio), qRound(logical.width() * ratio),
+                       qRound(logical.height() * ratio));
+    if (const RandrOutput* output = RandrOutputs::showing(outputs, screen->name(), native)) {
+        info.physicalSizeMm = output->millimetres;
+        info.builtIn = output->isBuiltIn();
+    } else {
+        info.builtIn = RandrOutput::namedLikePanel(screen->name());
+    }
     return info;
 }
 
@@ -47,10 +63,10 @@ std::vector<ScreenInfo> QtScreens::list() const
     std::vector<ScreenInfo> result;
     QScreen* primary = QGuiApplication::primaryScreen();
     if (primary)
-        result.push_back(describe(primary));
+        result.push_back(describe(primary, outputs_));
     for (QScreen* screen : QGuiApplication::screens())
         if (screen != primary)
-            result.push_back(describe(screen));
+            result.push_back(describe(screen, outputs_));
     return result;
 }
 

@@ -1,13 +1,15 @@
 #pragma once
 
 #include "platform/Screens.h"
+#include "platform/linux/RandrOutput.h"
 
 #include <QObject>
 
 class QScreen;
 
 // Screens as Qt's platform plugin reports them (xcb on the desktop, offscreen in
-// tests), primary first.
+// tests), primary first, with the physical sizes and built-in panels RandR
+// reports (none without X11).
 class QtScreens final : public Screens {
     Q_OBJECT
 public:
@@ -16,8 +18,15 @@ public:
     std::vector<ScreenInfo> list() const override;
     QPointF pointer() const override;
 
-    static ScreenInfo describe(const QScreen* screen);
+    // `outputs`: the RandR outputs the screens are matched with.
+    static ScreenInfo describe(const QScreen* screen, const std::vector<RandrOutput>& outputs);
 
 private:
     void watch(QScreen* screen);
+    // Reads the outputs again, then announces the change.
+    void refresh();
+
+    // Read again on every change rather than on every list(): asking the X
+    // server takes round trips, and the list is read often.
+    std::vector<RandrOutput> outputs_;
 };

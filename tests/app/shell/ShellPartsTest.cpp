@@ -1,4 +1,3 @@
-#include "app/shell/CameraAccess.h"
 #include "app/shell/LoginItem.h"
 #include "app/shell/LoginSwitch.h"
 #include "app/shell/SchemeUrl.h"
@@ -131,14 +130,6 @@ TEST(LoginSwitch, OnlyAChangeReachesTheLoginItem)
     login.setOn(false);
     login.setOn(true);
     EXPECT_EQ(sets, (std::vector<bool>{false, true}));
-}
-
-TEST(CameraAccess, NoVideoDeviceIsNoCamera)
-{
-    TempDir dir;
-    QFile plain(dir.file("video0")); // not a device
-    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
-    EXPECT_EQ(CameraAccess::status(dir.path()), CameraAccess::Status::none);
 }
 
 TEST(StatusItem, IconsDifferAndSayWhatAClickDoes)

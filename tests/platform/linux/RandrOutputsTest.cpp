@@ -1,0 +1,70 @@
+#include "platform/linux/RandrOutputs.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(RandrOutputs, BuiltInPanelsByConnectorTypeOrName)
+{
+    struct Case {
+        const char* name;
+        const char* connectorType;
+        bool builtIn;
+    };
+    const Case cases[] = {
+        {"eDP-1", "", true},
+        {"eDP1", "Panel", true},
+        {"LVDS-1", "", true},
+        {"DSI-1", "", true},
+        {"Virtual-1", "Panel", true},   // the type says so though the name does not
+        {"HDMI-1", "HDMI", false},
+        {"DP-2", "DisplayPort", false},
+        {"screen", "", false},          // Xvfb's one output
+        {"edp-1", "", false},           // connector names are case-sensitive
+    };
+    for (const Case& c : cases) {
+        RandrOutput output;
+        output.name = QString::fromLatin1(c.name);
+        output.connectorType = QString::fromLatin1(c.connectorType);
+        EXPECT_EQ(output.isBuiltIn(), c.builtIn) << c.name << " " << c.connectorType;
+    }
+}
+
+TEST(RandrOutputs, AScreenIsShownByTheOutputOfItsNameElseOfItsGeometry)
+{
+    const std::vector<RandrOutput> outputs = {
+        {"eDP-1", {300, 190}, "Panel", {0, 0, 2880, 1800}},
+        {"HDMI-1", {600, 340}, "HDMI", {2880, 0, 1920, 1080}},
+        {"DP-1", {0, 0}, "DisplayPort", {2880, 0, 1920, 1080}}, // mirrors HDMI-1
+    };
+    struct Case {
+        const char* what;
+        QString screenName;
+        QRect native;
+        const char* expected; // null: none
+    };
+    const Case cases[] = {
+        {"by name", "DP-1", {2880, 0, 1920, 1080}, "DP-1"},
+        {"the name wins over the geometry", "eDP-1", {2880, 0, 1920, 1080}, "eDP-1"},
+        {"a monitor of another name: by geometry, the first", "Left", {2880, 0, 1920, 1080}, "HDMI-1"},
+        {"neither", "Left", {0, 0, 1440, 1800}, nullptr},
+    };
+    for (const Case& c : cases) {
+        const RandrOutput* output = RandrOutputs::showing(outputs, c.screenName, c.native);
+        if (!c.expected) {
+            EXPECT_EQ(output, nullptr) << c.what;
+            continue;
+        }
+        ASSERT_NE(output, nullptr) << c.what;
+        EXPECT_EQ(output->name, c.expected) << c.what;
+    }
+    EXPECT_EQ(RandrOutputs::showing({}, "eDP-1", {0, 0, 10, 10}), nullptr);
+}
+
+TEST(RandrOutputs, NoneWithoutAnXServer)
+{
+    // The unit tests run on Qt's offscreen platform.
+    EXPECT_TRUE(RandrOutputs::read().empty());
+}
+
+} // namespace
