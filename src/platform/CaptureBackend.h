@@ -35,8 +35,9 @@ public:
 
     virtual ~CaptureBackend() = default;
 
-    // Stops what runs, opens the source and returns once it delivers or failed.
-    // The handlers are called only after a successful start, until stop().
+    // Stops what runs, opens the source and returns once its first frame is in
+    // or it failed. Frames may reach the handler before start() returns;
+    // errors only after a successful start. Neither runs after stop().
     virtual Result start(const Request& request, FrameHandler onFrame, ErrorHandler onError) = 0;
     // Closes the source; no handler runs once it returns.
     virtual void stop() = 0;
