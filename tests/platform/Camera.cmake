@@ -1,10 +1,12 @@
 # The GStreamer camera backend: reading device descriptions, the real pipeline
-# on test sources and files, and a benchmark of the frame path.
+# on test sources and files, the watcher's camera session on top of it, and a
+# benchmark of the frame path.
 file(GLOB camera_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/camera/*Test.cpp)
 add_executable(camera_tests ${camera_test_sources} ${CMAKE_CURRENT_LIST_DIR}/../support/TestMain.cpp)
 target_include_directories(camera_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/..)
 target_compile_options(camera_tests PRIVATE ${PEEKLID_WARNINGS})
-target_link_libraries(camera_tests PRIVATE peeklid_camera peeklid_platform GTest::gtest GTest::gmock)
+target_link_libraries(camera_tests PRIVATE peeklid_camera peeklid_watcher peeklid_app peeklid_activity peeklid_platform
+                                           GTest::gtest GTest::gmock)
 gtest_discover_tests(camera_tests DISCOVERY_TIMEOUT 60)
 
 # Run by hand for the numbers, e.g.

@@ -20,6 +20,17 @@ TEST(GStreamerCameraSystem, ATestSourceComesFirst)
     EXPECT_TRUE(devices.front().formats.empty());
 }
 
+TEST(GStreamerCameraSystem, TheTestSourceComesFromTheEnvironment)
+{
+    qputenv(GStreamerCameraSystem::testSourceVariable, "videotestsrc pattern=snow");
+    FakeQueue main;
+    GStreamerCameraSystem system(main);
+    qunsetenv(GStreamerCameraSystem::testSourceVariable);
+    const auto devices = system.devices();
+    ASSERT_FALSE(devices.empty());
+    EXPECT_EQ(devices.front().source, "videotestsrc pattern=snow");
+}
+
 TEST(GStreamerCameraSystem, WithoutATestSourceOnlyCamerasAreListed)
 {
     FakeQueue main;

@@ -211,6 +211,19 @@ TEST_F(GStreamerCapture, NothingArrivesAfterStopAndItStartsAgain)
     EXPECT_GE(frames.waitFor(stopped + 2).size(), stopped + 2);
 }
 
+TEST_F(GStreamerCapture, StartsAndStopsInQuickSuccessionEndCleanly)
+{
+    // Short clips end, start over and end for good while the capture is
+    // stopped and started: a start may see its source end, but none hangs.
+    for (int round = 0; round < 8; ++round) {
+        const QString source = QString("videotestsrc num-buffers=%1 ! video/x-raw,width=160,height=120,framerate=240/1")
+                                   .arg(1 + round % 3);
+        const auto result = start(source);
+        EXPECT_NE(result.outcome, Outcome::timedOut) << round;
+        backend.stop();
+    }
+}
+
 TEST_F(GStreamerCapture, SourcesThatCannotOpenFailWithTheirReason)
 {
     const auto unknown = start("nosuchsource");

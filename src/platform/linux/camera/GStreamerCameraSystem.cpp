@@ -35,6 +35,11 @@ struct GStreamerCameraSystem::Callbacks {
     }
 };
 
+GStreamerCameraSystem::GStreamerCameraSystem(Queue& main)
+    : GStreamerCameraSystem(main, qEnvironmentVariable(testSourceVariable))
+{
+}
+
 GStreamerCameraSystem::GStreamerCameraSystem(Queue& main, QString testSource)
     : main_(main), testSource_(std::move(testSource).trimmed())
 {

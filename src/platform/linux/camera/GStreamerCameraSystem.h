@@ -15,12 +15,14 @@ typedef struct _GstDeviceMonitor GstDeviceMonitor;
 typedef struct _GstMessage GstMessage;
 
 // The cameras GStreamer's device monitor sees through Video4Linux. When a
-// GStreamer source description is given as the test source (Peeklid reads it
-// from PEEKLID_CAMERA_SOURCE), it comes first, as "Test source".
+// GStreamer source description is given as the test source, it comes first,
+// as "Test source"; tests and people without a camera use it.
 class GStreamerCameraSystem final : public CameraSystem {
 public:
     static constexpr const char* testSourceVariable = "PEEKLID_CAMERA_SOURCE";
 
+    // The test source from the environment variable above.
+    explicit GStreamerCameraSystem(Queue& main);
     GStreamerCameraSystem(Queue& main, QString testSource);
     ~GStreamerCameraSystem() override;
 
