@@ -78,12 +78,12 @@ CaptureBackend::Result GStreamerCaptureBackend::start(const Request& request, Fr
     GError* parseError = nullptr;
     GstElement* pipeline = gst_parse_launch(pipelineDescription(request).toUtf8().constData(), &parseError);
     if (parseError || !pipeline) {
-        Result failed = CaptureFailure::fromError(parseError, nullptr);
-        if (parseError)
-            g_error_free(parseError);
+        // An unknown element or a bad description: nothing was opened yet.
+        const QString why = parseError ? QString::fromUtf8(parseError->message) : QString();
+        g_clear_error(&parseError);
         if (pipeline)
             gst_object_unref(pipeline);
-        return failed.outcome == Result::Outcome::timedOut ? Result{Result::Outcome::failed, {}} : failed;
+        return {Result::Outcome::failed, why};
     }
     pipeline_ = pipeline;
     sink_ = gst_bin_get_by_name(GST_BIN(pipeline_), "frames");
