@@ -31,6 +31,14 @@ public:
     uint8_t lumaAt(int column, int row) const;
 
 private:
+    // A pool fills its frames again, but only while it holds them alone.
+    friend class FramePool;
+    VideoFrame() : VideoFrame(0, 0, {}, 0, {}, 0) {}
+    // Tightly packed planes for that size; keeps the memory when it fits.
+    void reshape(int width, int height);
+    uint8_t* writableLuma() { return luma_.data(); }
+    uint8_t* writableChroma() { return chroma_.data(); }
+
     int width_;
     int height_;
     std::vector<uint8_t> luma_;
