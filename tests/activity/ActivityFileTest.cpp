@@ -1,6 +1,7 @@
 #include "ActivityTesting.h"
 
 #include "platform/fake/ManualClock.h"
+#include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 
 #include <QDir>
@@ -211,28 +212,6 @@ TEST(ActivityFile, WritesNothingIntoAMissingFolder)
     EXPECT_FALSE(QFileInfo::exists(dir.file("absent")));
     EXPECT_EQ(store.activity.day(Activity::dayKey(store.clock.wall()))->people, 1) << "the count stays in memory";
 }
-
-// Sets an environment variable for one test and restores it afterwards.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const QByteArray& value) : name_(name), had_(qEnvironmentVariableIsSet(name))
-    {
-        old_ = qgetenv(name);
-        qputenv(name, value);
-    }
-    ~ScopedEnv()
-    {
-        if (had_)
-            qputenv(name_, old_);
-        else
-            qunsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    bool had_;
-    QByteArray old_;
-};
 
 TEST(ActivityFile, StandardLocationIsAPrivateDataFolderUnlessTheVariableNamesOne)
 {

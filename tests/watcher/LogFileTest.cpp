@@ -1,3 +1,4 @@
+#include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 #include "watcher/LogFile.h"
 
@@ -51,31 +52,6 @@ int descriptorsOn(const QString& path)
         count += fd.symLinkTarget() == target;
     return count;
 }
-
-// Sets an environment variable for one test.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const QByteArray& value)
-        : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name))
-    {
-        if (value.isNull())
-            qunsetenv(name);
-        else
-            qputenv(name, value);
-    }
-    ~ScopedEnv()
-    {
-        if (had_)
-            qputenv(name_, old_);
-        else
-            qunsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    bool had_;
-    QByteArray old_;
-};
 
 TEST(LogFile, LinesAreAppendedAcrossTwoRuns)
 {
