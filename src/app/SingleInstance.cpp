@@ -21,6 +21,10 @@
 namespace {
 constexpr qsizetype longestMessage = 256 * 1024;
 constexpr int answerWithinMs = 5000;
+// Launches come one at a time; a few dozen at once is already a flood. Each
+// connection held costs a file descriptor, and once none is left the server
+// cannot accept and stops listening for good.
+constexpr int mostConnections = 32;
 
 QByteArray encoded(const QString& text) { return QUrl::toPercentEncoding(text); }
 QString decoded(const QByteArray& bytes) { return QUrl::fromPercentEncoding(bytes); }
@@ -192,7 +196,11 @@ SingleInstance::SingleInstance(QString path, QString identity, Handler handler, 
 {
 }
 
-SingleInstance::~SingleInstance() = default;
+SingleInstance::~SingleInstance()
+{
+    // The connections count themselves out as they go: while this is whole.
+    server_.reset();
+}
 
 bool SingleInstance::listen()
 {
@@ -209,14 +217,23 @@ bool SingleInstance::listen()
         return false;
     }
     connect(server_.get(), &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket* socket = server_->nextPendingConnection())
+        while (QLocalSocket* socket = server_->nextPendingConnection()) {
+            if (held_ >= mostConnections) {
+                // Refused at once, so its descriptor is free again right away.
+                socket->abort();
+                socket->deleteLater();
+                continue;
+            }
             accept(socket);
+        }
     });
     return true;
 }
 
 void SingleInstance::accept(QLocalSocket* socket)
 {
+    ++held_;
+    connect(socket, &QObject::destroyed, this, [this] { --held_; });
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
     // Only this user's own processes may drive the application.
     ucred peer{};
@@ -227,7 +244,10 @@ void SingleInstance::accept(QLocalSocket* socket)
         socket->deleteLater();
         return;
     }
-    QTimer::singleShot(answerWithinMs, socket, [socket] { socket->abort(); });
+    QTimer::singleShot(answerWithinMs, socket, [socket] {
+        socket->abort();
+        socket->deleteLater();
+    });
     auto buffer = std::make_shared<QByteArray>();
     connect(socket, &QLocalSocket::readyRead, this, [this, socket, buffer] {
         buffer->append(socket->readAll());

@@ -60,4 +60,6 @@ private:
     Handler handler_;
     std::function<void()> quit_;
     std::unique_ptr<QLocalServer> server_;
+    // Connections accepted and not yet gone.
+    int held_ = 0;
 };

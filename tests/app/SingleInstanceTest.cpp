@@ -5,15 +5,21 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <future>
+#include <utility>
 
+#include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -78,6 +84,92 @@ TEST(SingleInstance, AStaleSocketIsTakenOverAndRequestsReachTheHandler)
     QCoreApplication::processEvents();
     EXPECT_EQ(quits, 1);
     EXPECT_EQ(requests.size(), 3u) << "the newer copy acts on its URLs itself";
+}
+
+// A client in a process of its own (so that only the server's descriptors
+// count against this process's limit) that opens `count` connections and holds
+// them until it is killed. Gives its process id and a pipe that becomes
+// readable once it has made its connections or could make no more.
+std::pair<pid_t, int> holdConnections(const QString& path, int count)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray bytes = QFile::encodeName(path);
+    std::memcpy(address.sun_path, bytes.constData(), size_t(bytes.size()));
+    int ready[2];
+    if (::pipe(ready) != 0)
+        return {-1, -1};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // Only plain system calls from here on: the parent has threads. The
+        // parent's descriptors go, the server's listening socket among them.
+        const unsigned keep = unsigned(ready[1]);
+        ::close_range(3, keep - 1, 0);
+        ::close_range(keep + 1, ~0U, 0);
+        rlimit limit{};
+        ::getrlimit(RLIMIT_NOFILE, &limit);
+        limit.rlim_cur = limit.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+        for (int i = 0; i < count; ++i) {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            if (fd < 0 || ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0)
+                break;
+        }
+        const char done = 1;
+        [[maybe_unused]] const ssize_t written = ::write(ready[1], &done, 1);
+        for (;;)
+            ::pause();
+    }
+    ::close(ready[1]);
+    return {child, ready[0]};
+}
+
+bool readable(int fd)
+{
+    pollfd wait{fd, POLLIN, 0};
+    return ::poll(&wait, 1, 0) > 0;
+}
+
+// A flood of connections that never say anything must not take the socket
+// away: the next launch would find nobody and start a second copy.
+TEST(SingleInstance, AConnectionFloodIsRefusedAndTheSocketStays)
+{
+    TempDir dir;
+    const QString path = dir.file("peeklid.socket");
+    SingleInstance instance(
+        path, "me", [](const SingleInstance::Request&) { return QString(); }, [] {});
+    ASSERT_TRUE(instance.listen());
+
+    // Few descriptors to spare, so a server that holds every connection runs out.
+    rlimit previous{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &previous), 0);
+    const auto open = std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                                    std::filesystem::directory_iterator{});
+    rlimit tight = previous;
+    tight.rlim_cur = rlim_t(open + 100);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+    auto relax = qScopeGuard([&] { ::setrlimit(RLIMIT_NOFILE, &previous); });
+
+    const auto [flood, done] = holdConnections(path, 300);
+    ASSERT_GT(flood, 0);
+    // The client waits in connect while the backlog is full: serve until it is through.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!readable(done) && std::chrono::steady_clock::now() < deadline)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(readable(done)) << "the flood never got through";
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ::kill(flood, SIGKILL);
+    ::waitpid(flood, nullptr, 0);
+    ::close(done);
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ::setrlimit(RLIMIT_NOFILE, &previous);
+    relax.dismiss();
+
+    EXPECT_TRUE(QFile::exists(path)) << "the socket file went away";
+    EXPECT_EQ(whileServing([&] { return SingleInstance::handOff(path, "me", {"peeklid://blur"}); }),
+              SingleInstance::HandOff::handed);
 }
 
 void restore(const char* name, const QByteArray& value)
