@@ -32,10 +32,14 @@ int main(int argc, char* argv[])
     const QStringList urls = AppDelegate::urlArguments(arguments);
     const QString socket = SingleInstance::socketPath();
     const QString identity = SingleInstance::identity();
-    switch (SingleInstance::handOff(socket, identity, urls)) {
+    QString refusal;
+    switch (SingleInstance::handOff(socket, identity, urls, &refusal)) {
     case SingleInstance::HandOff::handed: return 0;
     case SingleInstance::HandOff::failed:
         std::fputs("Peeklid is already running but does not answer.\n", stderr);
+        return 1;
+    case SingleInstance::HandOff::refused:
+        std::fputs(qPrintable(refusal + QLatin1Char('\n')), stderr);
         return 1;
     case SingleInstance::HandOff::none:
     case SingleInstance::HandOff::replaced: break;
