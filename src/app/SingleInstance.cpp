@@ -157,7 +157,9 @@ SingleInstance::HandOff SingleInstance::handOff(const QString& path, const QStri
 {
     if (path.isEmpty())
         return HandOff::none;
-    QByteArray message = "launch " + encoded(identity) + '\n';
+    QByteArray message;
+    if (!identity.isEmpty())
+        message += "launch " + encoded(identity) + '\n';
     if (urls.isEmpty())
         message += "reopen\n";
     for (const QString& url : urls)

@@ -50,6 +50,8 @@ public:
 
     // Before the application exists: gives the URLs (none: reopen) to a running
     // copy. When it refuses them, `refusal` says what was refused, in one line.
+    // Without an identity (a launch that cannot start itself) the running copy
+    // never steps aside.
     static HandOff handOff(const QString& path, const QString& identity, const QStringList& urls,
                            QString* refusal = nullptr);
     // Asks the running copy for its state; none when no copy answers.

@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 #include "app/Cover.h"
+#include "app/DisplayCheck.h"
 #include "app/Prefs.h"
 #include "app/ReportCommand.h"
 #include "app/SingleInstance.h"
@@ -32,8 +33,12 @@ int main(int argc, char* argv[])
     const QStringList urls = AppDelegate::urlArguments(arguments);
     const QString socket = SingleInstance::socketPath();
     const QString identity = SingleInstance::identity();
+    // Starting needs a display, which Qt would only abort over; a launch that
+    // cannot start still hands its links over, but never asks the running copy
+    // to step aside for it.
+    const auto noDisplay = DisplayCheck::problem();
     QString refusal;
-    switch (SingleInstance::handOff(socket, identity, urls, &refusal)) {
+    switch (SingleInstance::handOff(socket, noDisplay ? QString() : identity, urls, &refusal)) {
     case SingleInstance::HandOff::handed: return 0;
     case SingleInstance::HandOff::failed:
         std::fputs("Peeklid is already running but does not answer.\n", stderr);
@@ -43,6 +48,11 @@ int main(int argc, char* argv[])
         return 1;
     case SingleInstance::HandOff::none:
     case SingleInstance::HandOff::replaced: break;
+    }
+
+    if (noDisplay) {
+        std::fputs(qPrintable(*noDisplay + QLatin1Char('\n')), stderr);
+        return 1;
     }
 
     QApplication app(argc, argv);

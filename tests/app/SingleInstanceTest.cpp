@@ -82,12 +82,21 @@ TEST(SingleInstance, AStaleSocketIsTakenOverAndRequestsReachTheHandler)
     EXPECT_EQ(requests[3].kind, SingleInstance::Request::Kind::state);
     EXPECT_EQ(quits, 0);
 
+    // A launch without an identity (one that cannot start itself) hands its
+    // links over and never asks this copy to step aside.
+    EXPECT_EQ(whileServing([&] { return SingleInstance::handOff(path, QString(), {"peeklid://show"}); }),
+              SingleInstance::HandOff::handed);
+    EXPECT_TRUE(whileServing([&] { return SingleInstance::state(path); }));
+    ASSERT_EQ(requests.size(), 6u);
+    EXPECT_EQ(requests[4].urls, QStringList{"peeklid://show"});
+    EXPECT_EQ(quits, 0);
+
     // Another executable: this copy steps aside and its socket goes away.
     EXPECT_EQ(whileServing([&] { return SingleInstance::handOff(path, "newer", {"peeklid://blur"}); }),
               SingleInstance::HandOff::replaced);
     QCoreApplication::processEvents();
     EXPECT_EQ(quits, 1);
-    EXPECT_EQ(requests.size(), 4u) << "the newer copy acts on its URLs itself";
+    EXPECT_EQ(requests.size(), 6u) << "the newer copy acts on its URLs itself";
 }
 
 // A batch of links runs one link per turn of the event loop, so the running
