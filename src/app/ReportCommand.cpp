@@ -1,5 +1,6 @@
 #include "app/ReportCommand.h"
 
+#include "activity/Activity.h"
 #include "activity/ActivityReport.h"
 
 #include <QDir>
@@ -45,8 +46,10 @@ std::optional<int> ReportCommand::run(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     defaultHandler = qInstallMessageHandler(quietHandler);
     QGuiApplication app(argc, argv);
-    QString error;
-    if (ActivityReport::write(request->path, request->period, &error))
+    QString error = Activity::shared().readProblem();
+    // A history that cannot be read is not an empty one: a report saying that
+    // nothing was recorded would mislead. The file stays as it is.
+    if (error.isEmpty() && ActivityReport::write(request->path, request->period, &error))
         return 0;
     const QByteArray line = error.toUtf8() + '\n';
     std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
