@@ -224,7 +224,8 @@ SingleInstance::SingleInstance(QString path, QString identity, Handler handler, 
 
 SingleInstance::~SingleInstance()
 {
-    // The connections count themselves out as they go: while this is whole.
+    // The server deletes its connections, which count themselves out of this
+    // object as they go: close it while this object is still whole.
     server_.reset();
 }
 
