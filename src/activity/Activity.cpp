@@ -18,6 +18,7 @@
 #include <QJsonDocument>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 
@@ -47,6 +48,33 @@ Activity::Day Activity::Day::fresh(const QString& date)
     day.date = date;
     day.hours.resize(24);
     return day;
+}
+
+void Activity::Day::add(const Day& other)
+{
+    watched = Saturating::add(watched, other.watched);
+    atDesk = Saturating::add(atDesk, other.atDesk);
+    people = Saturating::add(people, other.people);
+    passing = Saturating::add(passing, other.passing);
+    lookers = Saturating::add(lookers, other.lookers);
+    looks = Saturating::add(looks, other.looks);
+    blurredForLooks = Saturating::add(blurredForLooks, other.blurredForLooks);
+    longestLook = std::max(longestLook, other.longestLook);
+    if (other.nearestLook && (!nearestLook || *other.nearestLook < *nearestLook))
+        nearestLook = other.nearestLook;
+    winks = Saturating::add(winks, other.winks);
+    palms = Saturating::add(palms, other.palms);
+    fists = Saturating::add(fists, other.fists);
+    covers = Saturating::add(covers, other.covers);
+    if (hours.size() < other.hours.size())
+        hours.resize(other.hours.size());
+    for (size_t i = 0; i < other.hours.size(); ++i) {
+        Hour& hour = hours[i];
+        hour.people = Saturating::add(hour.people, other.hours[i].people);
+        hour.passing = Saturating::add(hour.passing, other.hours[i].passing);
+        hour.lookers = Saturating::add(hour.lookers, other.hours[i].lookers);
+        hour.looks = Saturating::add(hour.looks, other.hours[i].looks);
+    }
 }
 
 Activity& Activity::shared() { return Shared<Activity>::get(); }
@@ -244,6 +272,10 @@ std::vector<Activity::Day> Activity::sortedLocked() const
 void Activity::load()
 {
     const BoundedFile::Result file = BoundedFile::read(path_, kMaxFileBytes);
+    const auto cannotRead = [this](const QString& why) {
+        return QStringLiteral("Can't read the activity file ") + path_ + QStringLiteral(": ") + why +
+               QLatin1Char('.');
+    };
     bool usableHistory = false;
     switch (file.status) {
     case BoundedFile::Status::missing:
@@ -251,8 +283,10 @@ void Activity::load()
         break;
     case BoundedFile::Status::notRegular:
         // Not ours to read, move or replace.
+        readProblem_ = cannotRead(QStringLiteral("it is not a regular file"));
         break;
     case BoundedFile::Status::failed:
+        readProblem_ = cannotRead(file.error);
         setAsidePending_ = true;
         break;
     case BoundedFile::Status::read: {
@@ -264,12 +298,18 @@ void Activity::load()
         if (!decoded) {
             // The user's history is kept aside, not written over, when the
             // first save comes.
+            readProblem_ = cannotRead(QStringLiteral("it is not activity data"));
             setAsidePending_ = true;
             break;
         }
         for (Day& day : *decoded) {
-            const QString key = day.date;
-            days_.insert_or_assign(key, std::move(day));
+            const auto [stored, added] = days_.try_emplace(day.date, day);
+            if (added)
+                continue;
+            // A date listed twice (a hand edit, a merge) keeps both records' counts.
+            qWarning("Peeklid: the activity file lists %s more than once; its records are added together",
+                     qPrintable(day.date));
+            stored->second.add(day);
         }
         usableHistory = true;
         break;

@@ -53,6 +53,10 @@ public:
 
         // All zeros, no nearest look, 24 zero hours.
         static Day fresh(const QString& date);
+        // Adds in another record of the same day: counts and times add up, the
+        // longer longest look and the nearer nearest look stay, and hours add
+        // up by index (the longer list decides how many there are).
+        void add(const Day& other);
 
         bool operator==(const Day&) const = default;
     };
@@ -107,6 +111,10 @@ public:
     // Where an unreadable activity file was moved to before the first save
     // replaced it; empty when nothing was moved.
     QString setAsidePath() const;
+    // Why the activity file could not be loaded, in one line; empty when it
+    // loaded or did not exist. Such a store starts empty, which is not the
+    // user's history.
+    const QString& readProblem() const { return readProblem_; }
 
 private:
     struct Moment {
@@ -129,6 +137,7 @@ private:
     const QString path_;
     Clock& clock_;
     const bool makeFolder_;
+    QString readProblem_; // set while loading, then never changed
 
     mutable std::mutex lock_; // guards days_, dirty_, lastSave_, snapshots_
     std::map<QString, Day> days_;

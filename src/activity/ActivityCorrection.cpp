@@ -7,6 +7,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
+
 namespace {
 
 std::optional<std::map<QString, double>> decodeLooks(const QJsonValue& value)
@@ -24,15 +26,17 @@ std::optional<std::map<QString, double>> decodeLooks(const QJsonValue& value)
     return looks;
 }
 
+// A correction only takes counts out: a negative amount would add them, so it
+// counts as nothing.
 std::int64_t lessCount(std::int64_t stored, std::int64_t amount)
 {
-    const std::int64_t difference = Saturating::subtract(stored, amount);
+    const std::int64_t difference = Saturating::subtract(stored, std::max<std::int64_t>(amount, 0));
     return difference < 1 ? 0 : difference;
 }
 
 double lessTime(double stored, double amount)
 {
-    const double difference = Saturating::subtract(stored, amount);
+    const double difference = Saturating::subtract(stored, std::max(amount, 0.0));
     return difference < 0 ? 0 : difference;
 }
 
@@ -105,9 +109,10 @@ void ActivityCorrection::apply(std::map<QString, Activity::Day>& days) const
         if (found == days.end())
             continue;
         Activity::Day day = subtracted(found->second, amounts);
-        if (auto it = longestLook.find(day.date); it != longestLook.end())
+        // No look lasts or stands less than nothing: such a value is ignored.
+        if (auto it = longestLook.find(day.date); it != longestLook.end() && it->second >= 0)
             day.longestLook = it->second;
-        if (auto it = nearestLook.find(day.date); it != nearestLook.end())
+        if (auto it = nearestLook.find(day.date); it != nearestLook.end() && it->second >= 0)
             day.nearestLook = it->second;
         found->second = std::move(day);
     }

@@ -23,10 +23,11 @@ public:
     static std::optional<ActivityCorrection> decode(const QByteArray& json);
 
     // Corrects the days present in `days`, in the order of the subtract list;
-    // dates that are not stored are skipped.
+    // dates that are not stored are skipped, and so are negative new looks.
     void apply(std::map<QString, Activity::Day>& days) const;
 
-    // `stored` less `amounts`: no time or counter goes below zero. Hour records
-    // pair up by index; a stored hour without a counterpart loses nothing.
+    // `stored` less `amounts`: no time or counter goes below zero, and a
+    // negative amount takes nothing off (it would add). Hour records pair up by
+    // index; a stored hour without a counterpart loses nothing.
     static Activity::Day subtracted(const Activity::Day& stored, const Activity::Day& amounts);
 };

@@ -10,6 +10,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHash>
 #include <QMessageBox>
 #include <QScopeGuard>
@@ -102,10 +103,13 @@ void ActivityReport::save(ReportPeriod period)
     Activity::shared().saveIfNeeded(true);
     const ReportDays span = ReportPeriodInfo::days(period);
 
-    const QString folder = QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation).value(0);
+    // The Documents folder, or the home folder when there is none: a folder
+    // that does not exist would leave the dialog wherever Peeklid was started.
+    QString folder = QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation).value(0);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QDir::homePath();
     const QString name = proposedFileName(span.first, span.last);
-    QFileDialog dialog(nullptr, QStringLiteral("Save Activity Report"),
-                       folder.isEmpty() ? name : QDir(folder).filePath(name));
+    QFileDialog dialog(nullptr, QStringLiteral("Save Activity Report"), QDir(folder).filePath(name));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilter(QStringLiteral("PDF (*.pdf)"));
@@ -121,7 +125,13 @@ void ActivityReport::save(ReportPeriod period)
     const QString path = dialog.selectedFiles().constFirst();
     QString error;
     if (write(path, period, &error)) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+        if (QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+            return;
+        // Nothing could show it (no PDF viewer, no desktop opener): say where it is.
+        QMessageBox note(QMessageBox::Information, QStringLiteral("Peeklid"),
+                         QStringLiteral("The report was saved, but no application could open it."), QMessageBox::Ok);
+        note.setInformativeText(QStringLiteral("It is in %1").arg(QDir::toNativeSeparators(path)));
+        note.exec();
         return;
     }
     QMessageBox alert(QMessageBox::Warning, QStringLiteral("Peeklid"), QStringLiteral("The report couldn't be saved"),

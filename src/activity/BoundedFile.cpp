@@ -17,6 +17,7 @@ BoundedFile::Result BoundedFile::read(const QString& path, qint64 maxBytes)
     // Devices are not even opened: opening some of them has effects.
     if (::stat(name.constData(), &info) != 0) {
         result.status = errno == ENOENT ? Status::missing : Status::failed;
+        result.error = qt_error_string(errno);
         return result;
     }
     if (!S_ISREG(info.st_mode)) {
@@ -28,9 +29,11 @@ BoundedFile::Result BoundedFile::read(const QString& path, qint64 maxBytes)
     const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         result.status = errno == ENOENT ? Status::missing : Status::failed;
+        result.error = qt_error_string(errno);
         return result;
     }
     if (::fstat(fd, &info) != 0) {
+        result.error = qt_error_string(errno);
         ::close(fd);
         result.status = Status::failed;
         return result;
@@ -41,8 +44,10 @@ BoundedFile::Result BoundedFile::read(const QString& path, qint64 maxBytes)
         return result;
     }
     result.status = Status::failed;
+    const QString tooLarge = QStringLiteral("it is larger than %1 MB").arg(maxBytes / (1024 * 1024));
     if (info.st_size > maxBytes) {
         ::close(fd);
+        result.error = tooLarge;
         return result;
     }
     QByteArray data;
@@ -52,6 +57,7 @@ BoundedFile::Result BoundedFile::read(const QString& path, qint64 maxBytes)
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0) {
+            result.error = qt_error_string(errno);
             ::close(fd);
             return result;
         }
@@ -60,6 +66,7 @@ BoundedFile::Result BoundedFile::read(const QString& path, qint64 maxBytes)
         // The file may have grown since it was measured.
         if (data.size() + got > maxBytes) {
             ::close(fd);
+            result.error = tooLarge;
             return result;
         }
         data.append(buffer, got);

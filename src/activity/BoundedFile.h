@@ -17,6 +17,8 @@ public:
     struct Result {
         Status status = Status::missing;
         QByteArray data;
+        // Why a regular file failed, in a few words ("Permission denied").
+        QString error;
     };
 
     static Result read(const QString& path, qint64 maxBytes);

@@ -37,7 +37,7 @@ ReportChart::Scale ReportChart::scale(const QList<Entry>& entries)
 {
     std::int64_t largest = 1;
     for (const Entry& e : entries)
-        largest = std::max({largest, e.people, e.lookers});
+        largest = std::max({largest, e.people, e.passing, e.lookers});
     const std::int64_t step = niceStep(largest);
     // Round up to whole steps without overflowing near the top of the range.
     const std::int64_t steps = largest / step + (largest % step != 0 ? 1 : 0);

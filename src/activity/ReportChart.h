@@ -26,7 +26,8 @@ public:
 
     // The grid step for an axis that must reach `n`.
     static std::int64_t niceStep(std::int64_t n);
-    // The axis for the entries: people and lookers decide it, at least 1.
+    // The axis for the entries: the tallest bar decides it (people, walked past
+    // or lookers), at least 1.
     static Scale scale(const QList<Entry>& entries);
     // The width of each bar when `count` groups share the plot.
     static double barWidth(qsizetype count);

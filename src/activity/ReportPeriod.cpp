@@ -14,7 +14,17 @@ QDate ReportPeriodInfo::today(const Clock& clock)
     return QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime).date();
 }
 
-ReportDays ReportPeriodInfo::days(ReportPeriod period, QDate today, const std::optional<QString>& earliestKey)
+namespace {
+// The day a key names, when it is a day key exactly as the store writes them.
+QDate dayOf(const QString& key)
+{
+    const QString format = QStringLiteral("yyyy-MM-dd");
+    const QDate day = QDate::fromString(key, format);
+    return day.isValid() && day.toString(format) == key ? day : QDate();
+}
+}
+
+ReportDays ReportPeriodInfo::days(ReportPeriod period, QDate today, const QStringList& recordedKeys)
 {
     // Whole calendar days, so a daylight-saving change never shifts a boundary.
     switch (period) {
@@ -23,8 +33,10 @@ ReportDays ReportPeriodInfo::days(ReportPeriod period, QDate today, const std::o
     case ReportPeriod::week: return {today.addDays(-6), today};
     case ReportPeriod::month: return {today.addDays(-29), today};
     case ReportPeriod::all: {
-        const QDate earliest =
-            earliestKey ? QDate::fromString(*earliestKey, QStringLiteral("yyyy-MM-dd")) : QDate();
+        QDate earliest;
+        for (const QString& key : recordedKeys)
+            if ((earliest = dayOf(key)).isValid())
+                break;
         if (!earliest.isValid() || earliest > today)
             return {today, today};
         return {earliest, today};
@@ -41,12 +53,11 @@ Activity::TimePoint ReportPeriodInfo::startOf(QDate day)
 ReportDays ReportPeriodInfo::days(ReportPeriod period)
 {
     const QDate now = today(Platform::clock());
-    std::optional<QString> earliest;
+    QStringList keys;
     if (period == ReportPeriod::all) {
         // Keys sort as dates; one later than today would not count anyway.
-        const auto recorded = Activity::shared().days(Activity::TimePoint::min(), startOf(now));
-        if (!recorded.empty())
-            earliest = recorded.front().date;
+        for (const Activity::Day& day : Activity::shared().days(Activity::TimePoint::min(), startOf(now)))
+            keys << day.date;
     }
-    return days(period, now, earliest);
+    return days(period, now, keys);
 }

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <chrono>
@@ -59,10 +60,11 @@ inline QString title(ReportPeriod period)
 // The local calendar day the clock is on.
 QDate today(const Clock& clock);
 
-// The period's days, ending today. `earliestKey` is the first recorded day's
-// key ("yyyy-MM-dd"); `all` starts there unless it is missing, unreadable or
-// later than today.
-ReportDays days(ReportPeriod period, QDate today, const std::optional<QString>& earliestKey);
+// The period's days, ending today. `recordedKeys` are the recorded days' keys
+// ("yyyy-MM-dd") in ascending order; `all` starts at the first of them that
+// reads as a date, unless there is none or it is later than today. A key that
+// is no date (hand-edited, say) does not move the period.
+ReportDays days(ReportPeriod period, QDate today, const QStringList& recordedKeys);
 
 // The period's days now, from the platform clock and the recorded activity.
 ReportDays days(ReportPeriod period);

@@ -1,5 +1,6 @@
 #include "app/AppRoot.h"
 #include "app/shell/AppDelegate.h"
+#include "app/shell/DisplayCheck.h"
 #include "app/shell/ReportCommand.h"
 #include "app/shell/SingleInstance.h"
 
@@ -20,13 +21,26 @@ int main(int argc, char* argv[])
     const QStringList urls = AppDelegate::urlArguments(arguments);
     const QString socket = SingleInstance::socketPath();
     const QString identity = SingleInstance::identity();
-    switch (SingleInstance::handOff(socket, identity, urls)) {
+    // Starting needs a display, which Qt would only abort over; a launch that
+    // cannot start still hands its links over, but never asks the running copy
+    // to step aside for it.
+    const auto noDisplay = DisplayCheck::problem();
+    QString refusal;
+    switch (SingleInstance::handOff(socket, noDisplay ? QString() : identity, urls, &refusal)) {
     case SingleInstance::HandOff::handed: return 0;
     case SingleInstance::HandOff::failed:
         std::fputs("Peeklid is already running but does not answer.\n", stderr);
         return 1;
+    case SingleInstance::HandOff::refused:
+        std::fputs(qPrintable(refusal + QLatin1Char('\n')), stderr);
+        return 1;
     case SingleInstance::HandOff::none:
     case SingleInstance::HandOff::replaced: break;
+    }
+
+    if (noDisplay) {
+        std::fputs(qPrintable(*noDisplay + QLatin1Char('\n')), stderr);
+        return 1;
     }
 
     QApplication app(argc, argv);

@@ -150,7 +150,8 @@ INSTANTIATE_TEST_SUITE_P(
                            return d;
                        }()},
                        true},
-        // Amounts no one would write stay inside the range instead of wrapping.
+        // Amounts no one would write stay inside the range instead of wrapping,
+        // and negative ones take nothing off rather than add.
         CorrectionCase{"extremeAmountsStayInRange",
                        {dayWith("2025-03-04",
                                 [](Day& d) {
@@ -167,9 +168,30 @@ INSTANTIATE_TEST_SUITE_P(
                                         })}),
                        {dayWith("2025-03-04",
                                 [](Day& d) {
-                                    d.people = kMax;
-                                    d.watched = kMaxTime;
+                                    d.people = 5;
+                                    d.watched = 10;
                                 })},
+                       true},
+        // A correction takes counts out: negative amounts and negative new
+        // looks are ignored, the rest of the correction still applies.
+        CorrectionCase{"negativeAmountsAddNothing", {kStored},
+                       correctionObject({dayWith("2025-03-04",
+                                                 [](Day& d) {
+                                                     d.people = -3;
+                                                     d.hours[9].people = -3;
+                                                     d.lookers = 1;
+                                                     d.hours[9].lookers = 1;
+                                                     d.winks = -1;
+                                                     d.watched = -5;
+                                                     d.blurredForLooks = -1;
+                                                 })},
+                                        looks({{"2025-03-04", -2.0}}), looks({{"2025-03-04", -1.0}})),
+                       {[] {
+                           Day d = kStored;
+                           d.lookers = 0;
+                           d.hours[9].lookers = 0;
+                           return d;
+                       }()},
                        true},
         // Hours pair up by index; the stored list keeps its length.
         CorrectionCase{"hourListsOfOtherLengths",

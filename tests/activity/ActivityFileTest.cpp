@@ -86,40 +86,52 @@ TEST(ActivityFile, RoundTripKeepsEveryValueInSortedKeyOrder)
 }
 
 // The file's own form: keys in any order, unknown keys ignored, whole numbers
-// written as 2.0, null for no nearest look, any number of hours, and a later
-// record for a date replacing an earlier one.
-TEST(ActivityFile, ReadsLenientFormsAndKeepsTheLastRecordOfADate)
+// written as 2.0, null for no nearest look, and any number of hours. A date
+// listed twice keeps both records' counts, added together, with a log line.
+TEST(ActivityFile, ReadsLenientFormsAndAddsTheRecordsOfARepeatedDate)
 {
     TempDir dir;
     const QString path = dir.file("activity.json");
     writeFile(path, R"([
       {"date": "2025-03-04", "watched": 1, "atDesk": 0, "people": 9, "passing": 0, "lookers": 0, "looks": 0,
-       "blurredForLooks": 0, "longestLook": 0, "winks": 0, "palms": 0, "fists": 0, "covers": 0, "hours": []},
+       "blurredForLooks": 0, "longestLook": 5, "nearestLook": 2.5, "winks": 0, "palms": 0, "fists": 0, "covers": 1,
+       "hours": [{"people": 4, "passing": 0, "lookers": 0, "looks": 0}]},
       {"winks": 2.0, "date": "2025-03-04", "watched": 962.25, "atDesk": 853.5, "people": 3, "passing": 1,
        "lookers": 1, "looks": 2, "blurredForLooks": 6.2, "longestLook": 4.1, "nearestLook": null, "palms": 1,
        "fists": 1, "covers": 0, "mood": "fine",
        "hours": [{"people": 2, "passing": 0, "lookers": 1, "looks": 2},
                  {"people": 1, "passing": 1, "lookers": 0, "looks": 0, "extra": true}]}
     ])");
+    static QStringList logged;
+    logged.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& message) { logged << message; });
     Store store(path);
+    qInstallMessageHandler(previous);
 
     const auto day = store.activity.day(QStringLiteral("2025-03-04"));
     ASSERT_TRUE(day);
-    EXPECT_EQ(day->people, 3);
+    EXPECT_EQ(day->people, 12);
     EXPECT_EQ(day->winks, 2);
-    EXPECT_EQ(day->watched, 962.25);
-    EXPECT_FALSE(day->nearestLook);
-    ASSERT_EQ(day->hours.size(), 2u) << "hour lists are kept as read";
+    EXPECT_EQ(day->covers, 1);
+    EXPECT_EQ(day->watched, 963.25);
+    EXPECT_EQ(day->blurredForLooks, 6.2);
+    EXPECT_EQ(day->longestLook, 5) << "the longer of the two";
+    EXPECT_EQ(day->nearestLook, 2.5) << "a record without a nearest look takes nothing away";
+    ASSERT_EQ(day->hours.size(), 2u) << "hour lists are kept as read, the longer one deciding";
+    EXPECT_EQ(day->hours[0], (Activity::Hour{6, 0, 1, 2}));
     EXPECT_EQ(day->hours[1], (Activity::Hour{1, 1, 0, 0}));
+    EXPECT_EQ(logged.filter("2025-03-04").size(), 1) << logged.join('\n').toStdString();
+    EXPECT_TRUE(store.activity.readProblem().isEmpty());
 
     // Counting at 13:00 local, past the end of the short hour list, still
-    // counts the day.
+    // counts the day; the next save writes one record for the date.
     store.activity.person();
     store.activity.saveIfNeeded(true);
     const auto saved = fileDays(path);
     ASSERT_TRUE(saved);
     ASSERT_EQ(saved->size(), 1u);
-    EXPECT_EQ(saved->front().people, 4);
+    EXPECT_EQ(saved->front().people, 13);
     EXPECT_EQ(saved->front().hours.size(), 2u);
     EXPECT_TRUE(store.activity.setAsidePath().isEmpty());
 }
@@ -143,6 +155,7 @@ TEST_P(ActivityRejectedFile, StartsEmptyAndKeepsTheOldFileAside)
 
     EXPECT_TRUE(store.activity.days(utc(1970, 1, 1), utc(2100, 1, 1)).empty());
     EXPECT_EQ(readFile(path), content) << "loading leaves the file alone";
+    EXPECT_EQ(store.activity.readProblem(), "Can't read the activity file " + path + ": it is not activity data.");
 
     store.activity.person();
     store.activity.saveIfNeeded(false);
@@ -199,6 +212,7 @@ TEST(ActivityFile, LeavesAnythingButARegularFileAlone)
 
     EXPECT_TRUE(QFileInfo(path).exists() && !QFileInfo(path).isFile()) << "still the FIFO";
     EXPECT_TRUE(store.activity.setAsidePath().isEmpty());
+    EXPECT_EQ(store.activity.readProblem(), "Can't read the activity file " + path + ": it is not a regular file.");
     EXPECT_EQ(readFile(dir.file("activity-correction.json")), correction);
 }
 
@@ -207,6 +221,7 @@ TEST(ActivityFile, WritesNothingIntoAMissingFolder)
     TempDir dir;
     const QString path = dir.file("absent/activity.json");
     Store store(path);
+    EXPECT_TRUE(store.activity.readProblem().isEmpty()) << "no file is an empty history";
     store.activity.person();
     store.activity.saveIfNeeded(true);
     EXPECT_FALSE(QFileInfo::exists(dir.file("absent")));

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -17,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -101,6 +104,73 @@ TEST_F(ActivityReportSave, FailedWriteShowsTheAlert)
     EXPECT_EQ(text, "The report couldn't be saved");
     EXPECT_EQ(detail, "Can't write a PDF there.");
     EXPECT_FALSE(QFile::exists(target));
+}
+
+// Sets environment variables for one test and restores them afterwards.
+class ScopedEnv {
+public:
+    ScopedEnv(std::initializer_list<std::pair<const char*, QByteArray>> values)
+    {
+        for (const auto& [name, value] : values) {
+            saved_.push_back({name, qEnvironmentVariableIsSet(name), qgetenv(name)});
+            qputenv(name, value);
+        }
+    }
+    ~ScopedEnv()
+    {
+        for (const auto& [name, had, value] : saved_) {
+            if (had)
+                qputenv(name, value);
+            else
+                qunsetenv(name);
+        }
+    }
+
+private:
+    std::vector<std::tuple<const char*, bool, QByteArray>> saved_;
+};
+
+// The dialog starts in the Documents folder, or in the home folder when there
+// is none (not in whatever folder Peeklid was started from).
+TEST_F(ActivityReportSave, StartsInDocumentsOrElseTheHomeFolder)
+{
+    const QString home = dir.file("home");
+    ASSERT_TRUE(QDir().mkpath(home));
+    ScopedEnv env{{"HOME", QFile::encodeName(home)}, {"XDG_CONFIG_HOME", QFile::encodeName(home + "/.config")}};
+    for (const bool documents : {false, true}) {
+        if (documents) {
+            ASSERT_TRUE(QDir().mkpath(home + "/Documents"));
+        }
+        QString folder;
+        whenModal<QFileDialog>([&](QFileDialog* dialog) {
+            folder = dialog->directory().absolutePath();
+            dialog->reject();
+        });
+        ActivityReport::save(ReportPeriod::today);
+        EXPECT_EQ(folder.toStdString(), (documents ? home + "/Documents" : home).toStdString());
+    }
+}
+
+// Without an application to open it, the user learns where the report went.
+TEST_F(ActivityReportSave, WithNothingToOpenItTellsWhereTheReportIs)
+{
+    const QString target = dir.file("report.pdf");
+    // No desktop opener to be found.
+    ScopedEnv env{{"PATH", QFile::encodeName(dir.file("no-programs"))}};
+    QString said;
+    whenModal<QFileDialog>([&](QFileDialog* dialog) {
+        dialog->selectFile(target);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    auto note = whenModal<QMessageBox>([&](QMessageBox* box) {
+        said = box->text() + '\n' + box->informativeText();
+        box->accept();
+    });
+    ActivityReport::save(ReportPeriod::today);
+    delete note.data();
+
+    EXPECT_TRUE(QFile::exists(target));
+    EXPECT_TRUE(said.contains(target)) << said.toStdString();
 }
 
 } // namespace

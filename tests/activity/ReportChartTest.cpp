@@ -18,11 +18,13 @@ TEST(ReportChart, NiceStep)
         EXPECT_EQ(ReportChart::niceStep(n), step) << n;
 }
 
-TEST(ReportChart, ScaleFromPeopleAndLookersOnly)
+TEST(ReportChart, ScaleReachesTheTallestBar)
 {
     EXPECT_EQ(ReportChart::scale({Entry{7, 0, 2}}).top, 8);
     EXPECT_EQ(ReportChart::scale({Entry{7, 0, 2}}).step, 2);
-    EXPECT_EQ(ReportChart::scale({Entry{0, 50, 0}}).top, 1); // walked-past counts take no part
+    // Walked past can exceed people seen (a hand-edited file, a correction): its
+    // bar still ends inside the plot.
+    EXPECT_EQ(ReportChart::scale({Entry{3, 50, 1}}).top, 50);
     EXPECT_EQ(ReportChart::scale({}).top, 1);
     EXPECT_EQ(ReportChart::scale({Entry{INT64_MAX, 0, 0}}).top, INT64_MAX);
 }

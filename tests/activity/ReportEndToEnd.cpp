@@ -14,6 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
 namespace {
 
 struct Outcome {
@@ -227,6 +231,47 @@ TEST_F(ReportCommandEndToEnd, UnwritablePathFailsWithOneLine)
     }
     EXPECT_FALSE(QFile::exists(dir.filePath("missing")));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList{"plain"});
+}
+
+// An activity file that cannot be read is not an empty history: the report
+// says so in one line and fails, and the file stays as it was.
+TEST_F(ReportCommandEndToEnd, UnreadableActivityFileFailsWithOneLineAndStaysUntouched)
+{
+    const QByteArray broken = "[{\"date\": \"2025-03-04\", \"people\": 3}]";
+    QFile file(activity());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(broken);
+    file.close();
+
+    const Outcome r = report("all", pdf());
+    EXPECT_EQ(r.exit, 1);
+    EXPECT_EQ(r.err, "Can't read the activity file " + activity() + ": it is not activity data.\n");
+    EXPECT_FALSE(QFile::exists(pdf()));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), broken);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList{"activity.json"});
+
+    ASSERT_TRUE(QFile::remove(activity()));
+    ASSERT_TRUE(QDir().mkdir(activity()));
+    const Outcome folder = report("all", pdf());
+    EXPECT_EQ(folder.exit, 1);
+    EXPECT_EQ(folder.err, "Can't read the activity file " + activity() + ": it is not a regular file.\n");
+}
+
+// A record whose date is no date does not shrink "everything recorded" to today.
+TEST_F(ReportCommandEndToEnd, AnImpossibleDateLeavesThePeriodToTheRealDays)
+{
+    QJsonObject bad = day(today, 0);
+    bad["date"] = "2024-13-45";
+    write({bad, day(today.addDays(-3), 600)});
+
+    const Outcome r = report("all", pdf());
+    ASSERT_EQ(r.exit, 0) << r.err.toStdString();
+    const QLocale c = QLocale::c();
+    const QString range = c.toString(today.addDays(-3), "dddd d MMMM") + QStringLiteral(" – ") +
+                          c.toString(today, "dddd d MMMM yyyy");
+    const QString t = flat(text());
+    EXPECT_TRUE(t.contains(QStringLiteral("Everything Recorded · ") + range)) << t.toStdString();
 }
 
 } // namespace

@@ -53,7 +53,7 @@ struct PeriodCase {
     const char* name;
     const char* nowUtc;
     ReportPeriod period;
-    std::optional<QString> earliestKey;
+    QStringList recordedKeys; // ascending, as the store sorts them
     ReportDays days;
 };
 
@@ -63,7 +63,7 @@ TEST_P(Periods, CalendarDays)
 {
     const auto& c = GetParam();
     const ManualClock clock(0, at(c.nowUtc));
-    EXPECT_EQ(ReportPeriodInfo::days(c.period, ReportPeriodInfo::today(clock), c.earliestKey), c.days);
+    EXPECT_EQ(ReportPeriodInfo::days(c.period, ReportPeriodInfo::today(clock), c.recordedKeys), c.days);
 }
 
 const QDate march1{2025, 3, 1};
@@ -91,12 +91,15 @@ INSTANTIATE_TEST_SUITE_P(
         PeriodCase{"weekOverAutumnChange", "2025-10-26T23:30:00Z", ReportPeriod::week, {},
                    {{2025, 10, 20}, {2025, 10, 26}}},
         PeriodCase{"allWithoutRecords", "2025-03-01T12:00:00Z", ReportPeriod::all, {}, {march1, march1}},
-        PeriodCase{"allFromEarliest", "2025-03-01T12:00:00Z", ReportPeriod::all, QString("2024-11-02"),
+        PeriodCase{"allFromEarliest", "2025-03-01T12:00:00Z", ReportPeriod::all, {"2024-11-02", "2025-02-01"},
                    {{2024, 11, 2}, march1}},
-        PeriodCase{"allEarliestLater", "2025-03-01T12:00:00Z", ReportPeriod::all, QString("2025-03-02"),
+        PeriodCase{"allEarliestLater", "2025-03-01T12:00:00Z", ReportPeriod::all, {"2025-03-02"},
                    {march1, march1}},
-        PeriodCase{"allEarliestUnreadable", "2025-03-01T12:00:00Z", ReportPeriod::all, QString("2025-02-30"),
-                   {march1, march1}}),
+        PeriodCase{"allEarliestUnreadable", "2025-03-01T12:00:00Z", ReportPeriod::all, {"2025-02-30"},
+                   {march1, march1}},
+        // A day that is no date does not move the period; the first one that is, does.
+        PeriodCase{"allSkipsImpossibleDates", "2025-03-01T12:00:00Z", ReportPeriod::all,
+                   {"2024-13-45", "2024-2-3", "2025-01-10"}, {{2025, 1, 10}, march1}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -52,8 +52,10 @@ std::optional<int> ReportCommand::run(int argc, char** argv)
     Platform::install({.clock = &SystemClock::shared()});
     const auto store = Activity::makeStandard(SystemClock::shared());
     const Shared<Activity>::Registration registration(*store, "The activity store");
-    QString error;
-    if (ActivityReport::write(request->path, request->period, &error))
+    QString error = store->readProblem();
+    // A history that cannot be read is not an empty one: a report saying that
+    // nothing was recorded would mislead. The file stays as it is.
+    if (error.isEmpty() && ActivityReport::write(request->path, request->period, &error))
         return 0;
     const QByteArray line = error.toUtf8() + '\n';
     std::fwrite(line.constData(), 1, size_t(line.size()), stderr);

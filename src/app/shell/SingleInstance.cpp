@@ -19,8 +19,11 @@
 #include <unistd.h>
 
 namespace {
-constexpr qsizetype longestMessage = 256 * 1024;
 constexpr int answerWithinMs = 5000;
+// Launches come one at a time; a few dozen at once is already a flood. Each
+// connection held costs a file descriptor, and once none is left the server
+// cannot accept and stops listening for good.
+constexpr int mostConnections = 32;
 
 QByteArray encoded(const QString& text) { return QUrl::toPercentEncoding(text); }
 QString decoded(const QByteArray& bytes) { return QUrl::fromPercentEncoding(bytes); }
@@ -105,7 +108,7 @@ std::optional<QByteArray> exchange(const QString& path, const QByteArray& messag
         if (n == 0)
             return reply;
         reply.append(buffer, n);
-        if (reply.size() > longestMessage)
+        if (reply.size() > SingleInstance::longestMessage)
             return std::nullopt;
     }
 }
@@ -150,16 +153,38 @@ QString SingleInstance::identity()
 }
 
 SingleInstance::HandOff SingleInstance::handOff(const QString& path, const QString& identity,
-                                                const QStringList& urls)
+                                                const QStringList& urls, QString* refusal)
 {
     if (path.isEmpty())
         return HandOff::none;
-    QByteArray message = "launch " + encoded(identity) + '\n';
+    QByteArray message;
+    if (!identity.isEmpty())
+        message += "launch " + encoded(identity) + '\n';
     if (urls.isEmpty())
         message += "reopen\n";
     for (const QString& url : urls)
         message += "open " + encoded(url) + '\n';
     message += "end\n";
+
+    // Too much for the running copy to take; without one, this launch runs them itself.
+    QString tooMuch;
+    if (urls.size() > mostLinks)
+        tooMuch = QStringLiteral("Peeklid is already running and takes at most %1 links at once; "
+                                 "these %2 links were not handed over.")
+                      .arg(mostLinks)
+                      .arg(urls.size());
+    else if (message.size() > longestMessage)
+        tooMuch = QStringLiteral("Peeklid is already running and takes at most %1 KB of links at once; "
+                                 "these %2 KB were not handed over.")
+                      .arg(longestMessage / 1024)
+                      .arg((message.size() + 1023) / 1024);
+    if (!tooMuch.isEmpty()) {
+        if (!anyoneListens(path))
+            return HandOff::none;
+        if (refusal)
+            *refusal = tooMuch;
+        return HandOff::refused;
+    }
 
     bool nobody = false;
     const auto reply = exchange(path, message, &nobody);
@@ -167,6 +192,11 @@ SingleInstance::HandOff SingleInstance::handOff(const QString& path, const QStri
         return nobody ? HandOff::none : HandOff::failed;
     if (reply->startsWith("ok"))
         return HandOff::handed;
+    if (reply->startsWith("refused")) {
+        if (refusal)
+            *refusal = QStringLiteral("Peeklid is already running and refused these links.");
+        return HandOff::refused;
+    }
     if (!reply->startsWith("bye"))
         return HandOff::failed;
     // The other copy is on its way out; wait until its socket is gone.
@@ -192,7 +222,12 @@ SingleInstance::SingleInstance(QString path, QString identity, Handler handler, 
 {
 }
 
-SingleInstance::~SingleInstance() = default;
+SingleInstance::~SingleInstance()
+{
+    // The server deletes its connections, which count themselves out of this
+    // object as they go: close it while this object is still whole.
+    server_.reset();
+}
 
 bool SingleInstance::listen()
 {
@@ -209,14 +244,23 @@ bool SingleInstance::listen()
         return false;
     }
     connect(server_.get(), &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket* socket = server_->nextPendingConnection())
+        while (QLocalSocket* socket = server_->nextPendingConnection()) {
+            if (held_ >= mostConnections) {
+                // Refused at once, so its descriptor is free again right away.
+                socket->abort();
+                socket->deleteLater();
+                continue;
+            }
             accept(socket);
+        }
     });
     return true;
 }
 
 void SingleInstance::accept(QLocalSocket* socket)
 {
+    ++held_;
+    connect(socket, &QObject::destroyed, this, [this] { --held_; });
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
     // Only this user's own processes may drive the application.
     ucred peer{};
@@ -227,7 +271,10 @@ void SingleInstance::accept(QLocalSocket* socket)
         socket->deleteLater();
         return;
     }
-    QTimer::singleShot(answerWithinMs, socket, [socket] { socket->abort(); });
+    QTimer::singleShot(answerWithinMs, socket, [socket] {
+        socket->abort();
+        socket->deleteLater();
+    });
     auto buffer = std::make_shared<QByteArray>();
     connect(socket, &QLocalSocket::readyRead, this, [this, socket, buffer] {
         buffer->append(socket->readAll());
@@ -269,10 +316,57 @@ void SingleInstance::answer(QLocalSocket* socket, const QByteArray& message)
             sawCommand = true;
         }
     }
-    QString reply;
-    if (sawCommand)
-        reply = handler_(request);
-    socket->write("ok " + encoded(reply) + '\n');
+    if (request.kind == Request::Kind::open && request.urls.size() > mostLinks) {
+        socket->write("refused\n");
+        socket->flush();
+        socket->disconnectFromServer();
+        return;
+    }
+    if (sawCommand && request.kind == Request::Kind::state) {
+        // Answered in its turn, so it tells the state after what came before it.
+        enqueue({request, socket});
+        return;
+    }
+    if (sawCommand && request.kind == Request::Kind::open) {
+        // One link per turn: a long batch never holds up the event loop.
+        for (const QString& url : std::as_const(request.urls))
+            enqueue({Request{Request::Kind::open, {url}}, nullptr});
+    } else if (sawCommand) {
+        enqueue({request, nullptr});
+    }
+    // The launch need not wait for the links to run.
+    socket->write("ok \n");
     socket->flush();
     socket->disconnectFromServer();
+}
+
+void SingleInstance::enqueue(Pending pending)
+{
+    pending_.push_back(std::move(pending));
+    scheduleTurn();
+}
+
+void SingleInstance::scheduleTurn()
+{
+    if (turnScheduled_ || pending_.empty())
+        return;
+    turnScheduled_ = true;
+    QTimer::singleShot(0, this, &SingleInstance::runNext);
+}
+
+void SingleInstance::runNext()
+{
+    turnScheduled_ = false;
+    if (pending_.empty())
+        return;
+    Pending next = std::move(pending_.front());
+    pending_.pop_front();
+    const QString reply = handler_(next.request);
+    // A caller that gave up has no socket any more.
+    if (QLocalSocket* socket = next.replyTo.data()) {
+        socket->write("ok " + encoded(reply) + '\n');
+        socket->flush();
+        socket->disconnectFromServer();
+    }
+    scheduleTurn();
 }

@@ -49,7 +49,17 @@ bool TerminationSignal::listen()
     action.sa_handler = onTerminate;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    return ::sigaction(SIGTERM, &action, nullptr) == 0;
+    bool caught = ::sigaction(SIGTERM, &action, nullptr) == 0;
+    // Ctrl+C and a closed terminal end the application as a kill does. One
+    // started to outlive its terminal (nohup) finds the signal ignored and
+    // keeps it so.
+    for (const int interrupt : {SIGINT, SIGHUP}) {
+        struct sigaction current {};
+        if (::sigaction(interrupt, nullptr, &current) == 0 && current.sa_handler == SIG_IGN)
+            continue;
+        caught = ::sigaction(interrupt, &action, nullptr) == 0 && caught;
+    }
+    return caught;
 }
 
 void TerminationSignal::readPipe()

@@ -17,3 +17,18 @@ add_dependencies(hush_integration_tests mpris_test_player)
 add_test(NAME hush_integration
          COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/sound/with-sound-server.sh $<TARGET_FILE:hush_integration_tests>)
 set_tests_properties(hush_integration PROPERTIES TIMEOUT 300)
+
+# The same, as a user ends the real binary: blurred by hand on an X server,
+# then stopped by a signal from outside.
+add_executable(hush_session ${CMAKE_CURRENT_LIST_DIR}/sound/HushSession.cpp)
+target_include_directories(hush_session PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+target_compile_options(hush_session PRIVATE ${PEEKLID_WARNINGS})
+target_compile_definitions(hush_session PRIVATE PEEKLID_BINARY="$<TARGET_FILE:peeklid>"
+                                                MPRIS_TEST_PLAYER="$<TARGET_FILE:mpris_test_player>")
+target_link_libraries(hush_session PRIVATE peeklid_shell Qt6::DBus GTest::gtest)
+add_dependencies(hush_session peeklid mpris_test_player)
+
+add_test(NAME HushSession
+         COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/sound/with-sound-server.sh
+                 xvfb-run -a -s "-screen 0 1280x800x24" $<TARGET_FILE:hush_session>)
+set_tests_properties(HushSession PROPERTIES TIMEOUT 300)

@@ -18,6 +18,9 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <ostream>
+
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace {
 
@@ -82,6 +85,36 @@ protected:
             return -1;
         }
         return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    }
+
+    struct Outcome {
+        int exit = -1;
+        QString err;
+    };
+    // Runs a launch to its end in `env`, keeping what it wrote to standard error.
+    Outcome launchIn(const QProcessEnvironment& env, const QStringList& arguments,
+                     const QString& program = PEEKLID_BINARY)
+    {
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::SeparateChannels);
+        process.start(program, arguments);
+        if (!process.waitForFinished(30000)) {
+            process.kill();
+            process.waitForFinished();
+            return {};
+        }
+        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+                QString::fromLocal8Bit(process.readAllStandardError())};
+    }
+    // This test's environment without any display.
+    QProcessEnvironment headless() const
+    {
+        QProcessEnvironment env = env_;
+        env.remove("DISPLAY");
+        env.remove("WAYLAND_DISPLAY");
+        env.remove("QT_QPA_PLATFORM");
+        return env;
     }
 
     std::optional<State> state() const
@@ -266,6 +299,53 @@ TEST_F(ShellSession, AnotherExecutableTakesOver)
     const auto now = waitFor([&](const State& s) { return s.pid == second.processId(); });
     ASSERT_TRUE(now);
     EXPECT_EQ(now->pid, second.processId());
+}
+
+// Without a display Peeklid says in one line what it needs, instead of an
+// abort with a note about reinstalling.
+TEST_F(ShellSession, WithoutADisplayOneLineSaysAnX11SessionIsNeeded)
+{
+    const Outcome unset = launchIn(headless(), {});
+    EXPECT_EQ(unset.exit, 1);
+    EXPECT_EQ(unset.err, "Peeklid needs an X11 session: DISPLAY is not set.\n");
+
+    QProcessEnvironment gone = headless();
+    gone.insert("DISPLAY", ":97");
+    const Outcome unreachable = launchIn(gone, {});
+    EXPECT_EQ(unreachable.exit, 1);
+    EXPECT_EQ(unreachable.err, "Peeklid needs an X11 session: cannot open the display :97.\n");
+    EXPECT_FALSE(QFile::exists(socket_)) << "nothing was started";
+}
+
+// Handing links to the running copy needs no display, even from another
+// executable, which then does not ask the running copy to step aside.
+TEST_F(ShellSession, WithoutADisplayLinksStillReachTheRunningCopy)
+{
+    QProcess& first = start();
+    ASSERT_TRUE(waitFor(answers));
+    const QString copy = home_.filePath("peeklid");
+    ASSERT_TRUE(QFile::copy(PEEKLID_BINARY, copy));
+    const Outcome handed = launchIn(headless(), {"peeklid://blur"}, copy);
+    EXPECT_EQ(handed.exit, 0) << handed.err.toStdString();
+    const auto now = state();
+    ASSERT_TRUE(now);
+    EXPECT_EQ(now->pid, first.processId());
+    EXPECT_EQ(now->blurred, now->connected);
+}
+
+// A batch too large for one hand-off is refused with a line saying so; the
+// running copy carries on.
+TEST_F(ShellSession, TooManyLinksAreRefusedWithALine)
+{
+    start();
+    ASSERT_TRUE(waitFor(answers));
+    const Outcome refused = launchIn(env_, QStringList(150, "peeklid://blur"));
+    EXPECT_EQ(refused.exit, 1);
+    EXPECT_EQ(refused.err, "Peeklid is already running and takes at most 100 links at once; these 150 links were "
+                           "not handed over.\n");
+    const auto now = state();
+    ASSERT_TRUE(now);
+    EXPECT_TRUE(now->blurred.isEmpty());
 }
 
 } // namespace

@@ -15,8 +15,10 @@ TEST(TerminationSignal, SignalRunsHandlersInOrderOnTheMainThreadInsteadOfEnding)
     QObject::connect(&signal, &TerminationSignal::received, [&] { ran.push_back(1); });
     QObject::connect(&signal, &TerminationSignal::received, [&] { ran.push_back(2); });
 
-    // Twice before the loop turns: one termination.
+    // Several before the loop turns, Ctrl+C and a hang-up among them: one termination.
     ASSERT_EQ(::raise(SIGTERM), 0);
+    ASSERT_EQ(::raise(SIGINT), 0);
+    ASSERT_EQ(::raise(SIGHUP), 0);
     ASSERT_EQ(::raise(SIGTERM), 0);
     EXPECT_TRUE(ran.empty()) << "handlers never run inside the signal";
 
