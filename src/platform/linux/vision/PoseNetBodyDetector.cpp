@@ -1,4 +1,4 @@
-#include "platform/linux/PoseNetBodyDetector.h"
+#include "platform/linux/vision/PoseNetBodyDetector.h"
 
 #include <algorithm>
 #include <array>
@@ -7,8 +7,8 @@
 #include <opencv2/imgproc.hpp>
 
 #include "platform/VideoGeometry.h"
-#include "platform/linux/FrameImages.h"
-#include "platform/linux/ModelFiles.h"
+#include "platform/linux/vision/FrameImages.h"
+#include "platform/linux/vision/ModelFiles.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/linux/FaceRecognitionPrinter.h"
+#include "platform/linux/vision/FaceRecognitionPrinter.h"
 
 #include <cmath>
 
@@ -6,9 +6,9 @@
 #include <opencv2/imgproc.hpp>
 
 #include "platform/VideoGeometry.h"
-#include "platform/linux/DlibLandmarkDetector.h"
-#include "platform/linux/FrameImages.h"
-#include "platform/linux/ModelFiles.h"
+#include "platform/linux/vision/DlibLandmarkDetector.h"
+#include "platform/linux/vision/FrameImages.h"
+#include "platform/linux/vision/ModelFiles.h"
 
 namespace {
 

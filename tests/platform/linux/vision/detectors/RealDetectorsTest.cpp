@@ -7,13 +7,13 @@
 #include <opencv2/imgproc.hpp>
 
 #include "platform/VideoGeometry.h"
-#include "platform/detectors/Photos.h"
-#include "platform/linux/BlazeFaceDetector.h"
-#include "platform/linux/DlibLandmarkDetector.h"
-#include "platform/linux/FaceRecognitionPrinter.h"
-#include "platform/linux/FrameImages.h"
-#include "platform/linux/MediaPipeHandDetector.h"
-#include "platform/linux/PoseNetBodyDetector.h"
+#include "platform/linux/vision/detectors/Photos.h"
+#include "platform/linux/vision/BlazeFaceDetector.h"
+#include "platform/linux/vision/DlibLandmarkDetector.h"
+#include "platform/linux/vision/FaceRecognitionPrinter.h"
+#include "platform/linux/vision/FrameImages.h"
+#include "platform/linux/vision/MediaPipeHandDetector.h"
+#include "platform/linux/vision/PoseNetBodyDetector.h"
 
 namespace {
 

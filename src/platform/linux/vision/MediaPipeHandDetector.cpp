@@ -1,4 +1,4 @@
-#include "platform/linux/MediaPipeHandDetector.h"
+#include "platform/linux/vision/MediaPipeHandDetector.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,10 +6,10 @@
 #include <opencv2/imgproc.hpp>
 
 #include "platform/VideoGeometry.h"
-#include "platform/linux/DepthwiseConvolution.h"
-#include "platform/linux/FrameImages.h"
-#include "platform/linux/ModelFiles.h"
-#include "platform/linux/PoseNetBodyDetector.h"
+#include "platform/linux/vision/DepthwiseConvolution.h"
+#include "platform/linux/vision/FrameImages.h"
+#include "platform/linux/vision/ModelFiles.h"
+#include "platform/linux/vision/PoseNetBodyDetector.h"
 
 namespace {
 
