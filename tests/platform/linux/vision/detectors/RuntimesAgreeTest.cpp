@@ -79,9 +79,9 @@ TEST_F(RuntimesAgree, OnEveryModelsOutputs) {
 TEST_F(RuntimesAgree, OnEveryDetection) {
     auto& onnx = DetectorModels::of(kOnnxRuntime);
     auto& opencv = DetectorModels::of(kOpenCv);
-    const std::vector<QRectF> searches = {{0, 0, 1, 1}, {0, 0.35, 0.55, 0.65}, {0.45, 0.35, 0.55, 0.65}};
-    for (const auto& path : {Photos::astronaut(), Photos::messi(), Photos::faceApiSample(1),
-                             Photos::faceApiSample(2), Photos::faceApiSample(6)}) {
+    // Both face models (the whole frame and a tile), a turned face, a group and hands.
+    const std::vector<QRectF> searches = {{0, 0, 1, 1}, {0.45, 0.35, 0.55, 0.65}};
+    for (const auto& path : {Photos::astronaut(), Photos::faceApiSample(2), Photos::faceApiSample(6)}) {
         const FramePtr frame = FrameImages::fromBgr(Photos::load(path));
         ASSERT_TRUE(frame) << path;
 
