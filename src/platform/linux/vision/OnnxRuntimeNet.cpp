@@ -1,13 +1,24 @@
 #include "platform/linux/vision/OnnxRuntimeNet.h"
 
 #include <array>
+#include <cstdlib>
 
 namespace {
+
+// ONNX Runtime's official builds report their use to Microsoft over the network and
+// keep a device id and an event cache in the home folder. Peeklid sends and keeps
+// nothing of the kind. The switch counts only if set before the runtime starts; it is
+// set when the program starts, before any thread that could read the environment.
+const bool telemetryOff = setenv("ORT_DISABLE_TELEMETRY", "1", 1) == 0;
 
 // One environment for the whole process, never destroyed: a session may be
 // destroyed as late as static destruction, and needs its environment until then.
 Ort::Env& environment() {
-    static Ort::Env* const env = new Ort::Env(ORT_LOGGING_LEVEL_ERROR, "peeklid");
+    static Ort::Env* const env = [] {
+        auto* made = new Ort::Env(ORT_LOGGING_LEVEL_ERROR, "peeklid");
+        made->DisableTelemetryEvents();  // and no events from this environment either way
+        return made;
+    }();
     return *env;
 }
 
