@@ -1,4 +1,4 @@
-#include "platform/linux/PoseNetBodyDetector.h"
+#include "platform/linux/vision/PoseNetBodyDetector.h"
 
 #include <algorithm>
 #include <array>
@@ -7,8 +7,8 @@
 #include <opencv2/imgproc.hpp>
 
 #include "platform/VideoGeometry.h"
-#include "platform/linux/FrameImages.h"
-#include "platform/linux/ModelFiles.h"
+#include "platform/linux/vision/FrameImages.h"
+#include "platform/linux/vision/ModelFiles.h"
 
 namespace {
 
@@ -63,18 +63,21 @@ Part follow(const Maps& m, int edge, const cv::Point2f& source, int target, cons
 
 }  // namespace
 
-PoseNetBodyDetector::PoseNetBodyDetector()
-    : PoseNetBodyDetector(ModelFiles::path("posenet.onnx"), ModelFiles::upperBodyCascade()) {}
+PoseNetBodyDetector::PoseNetBodyDetector(NeuralNet::Runtime runtime)
+    : PoseNetBodyDetector(ModelFiles::path("posenet.onnx"), ModelFiles::upperBodyCascade(), runtime) {}
 
-PoseNetBodyDetector::PoseNetBodyDetector(const std::filesystem::path& model, const std::filesystem::path& cascade) {
-    try {
-        net_ = cv::dnn::readNetFromONNX(model.string());
-        net_.setInput(cv::Mat(std::vector<int>{1, 3, kSide, kSide}, CV_32F, cv::Scalar(0)));
-        std::vector<cv::Mat> outs;
-        net_.forward(outs, net_.getUnconnectedOutLayersNames());
-        available_ = outs.size() == 4;
-    } catch (...) {
-        available_ = false;
+PoseNetBodyDetector::PoseNetBodyDetector(const std::filesystem::path& model, const std::filesystem::path& cascade,
+                                         NeuralNet::Runtime runtime)
+    : net_(NeuralNet::load(model, runtime, 3, kSide, kSide)) {
+    // The four maps, each [1][channels][g][g] on one grid.
+    if (net_ && net_->outputs().size() == 4) {
+        const auto* heat = net_->output("heatmap");
+        available_ = heat && heat->shape.size() == 4 && heat->shape[1] == kParts;
+        for (const char* name : {"offset", "displacement_fwd", "displacement_bwd"}) {
+            const auto* map = net_->output(name);
+            available_ = available_ && map && map->shape.size() == 4 && map->shape[2] == heat->shape[2] &&
+                         map->shape[3] == heat->shape[2];
+        }
     }
     try {
         cascadeLoaded_ = !cascade.empty() && cascade_.load(cascade.string());
@@ -97,23 +100,19 @@ std::vector<BodyPose> PoseNetBodyDetector::decode(const VideoFrame& frame) {
     const cv::Mat bgr = FrameImages::toBgr(frame);
     if (bgr.empty()) return {};
     const double scale = double(kSide) / std::max(bgr.cols, bgr.rows);
-    cv::Mat square(kSide, kSide, CV_8UC3, cv::Scalar(0, 0, 0));
-    const cv::Size fitted(std::min(kSide, int(std::lround(bgr.cols * scale))), std::min(kSide, int(std::lround(bgr.rows * scale))));
-    cv::resize(bgr, square(cv::Rect(cv::Point(0, 0), fitted)), fitted, 0, 0, cv::INTER_AREA);
-    net_.setInput(cv::dnn::blobFromImage(square, 1.0 / 127.5, cv::Size(), cv::Scalar(127.5, 127.5, 127.5), true));
-    std::vector<cv::Mat> outs;
-    const auto names = net_.getUnconnectedOutLayersNames();
-    net_.forward(outs, names);
+    square_.create(kSide, kSide, CV_8UC3);
+    square_.setTo(cv::Scalar::all(0));
+    const cv::Size fitted(std::clamp(int(std::lround(bgr.cols * scale)), 1, kSide),
+                          std::clamp(int(std::lround(bgr.rows * scale)), 1, kSide));
+    cv::Mat inside = square_(cv::Rect(cv::Point(0, 0), fitted));
+    cv::resize(bgr, inside, fitted, 0, 0, cv::INTER_AREA);
+    if (!net_->setImage(square_, float(1.0 / 127.5), 127.5f) || !net_->run()) return {};
     Maps m{};
-    for (size_t i = 0; i < outs.size(); ++i) {
-        const std::string& n = names[i];
-        const float* data = outs[i].ptr<float>();
-        m.g = outs[i].size[2];
-        if (n.find("heatmap") != std::string::npos) m.heat = data;
-        else if (n.find("offset") != std::string::npos) m.offsets = data;
-        else if (n.find("displacement_fwd") != std::string::npos) m.forward = data;
-        else if (n.find("displacement_bwd") != std::string::npos) m.backward = data;
-    }
+    m.heat = net_->output("heatmap")->data;
+    m.offsets = net_->output("offset")->data;
+    m.forward = net_->output("displacement_fwd")->data;
+    m.backward = net_->output("displacement_bwd")->data;
+    m.g = int(net_->output("heatmap")->shape[2]);
     if (!m.heat || !m.offsets || !m.forward || !m.backward) return {};
 
     // Seeds: parts that are the best in their neighbourhood, strongest first.

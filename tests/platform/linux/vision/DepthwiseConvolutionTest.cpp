@@ -2,7 +2,7 @@
 
 #include <opencv2/dnn.hpp>
 
-#include "platform/linux/DepthwiseConvolution.h"
+#include "platform/linux/vision/DepthwiseConvolution.h"
 
 namespace {
 

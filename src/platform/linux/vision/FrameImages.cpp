@@ -1,4 +1,4 @@
-#include "platform/linux/FrameImages.h"
+#include "platform/linux/vision/FrameImages.h"
 
 
 #include <opencv2/imgproc.hpp>

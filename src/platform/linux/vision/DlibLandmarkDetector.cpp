@@ -1,4 +1,4 @@
-#include "platform/linux/DlibLandmarkDetector.h"
+#include "platform/linux/vision/DlibLandmarkDetector.h"
 
 #include <algorithm>
 #include <fstream>
@@ -8,8 +8,8 @@
 #include <opencv2/imgproc.hpp>
 
 #include "platform/VideoGeometry.h"
-#include "platform/linux/FrameImages.h"
-#include "platform/linux/ModelFiles.h"
+#include "platform/linux/vision/FrameImages.h"
+#include "platform/linux/vision/ModelFiles.h"
 
 // The shape predictor's cascades, laid out flat: dlib keeps every leaf in its own
 // heap block, so each face costs thousands of cache misses spread over the whole

@@ -1,20 +1,22 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <mutex>
 
-#include <opencv2/dnn.hpp>
 #include <opencv2/objdetect.hpp>
 
 #include "platform/BodyDetector.h"
+#include "platform/linux/vision/NeuralNet.h"
 
 // People's joints with the PoseNet (MobileNet) model and its multi-person decoding;
 // upper bodies are built from the shoulders and head of each pose, with OpenCV's
 // upper-body cascade standing in when the pose model is missing.
 class PoseNetBodyDetector final : public BodyDetector {
 public:
-    PoseNetBodyDetector();
-    PoseNetBodyDetector(const std::filesystem::path& model, const std::filesystem::path& cascade);
+    explicit PoseNetBodyDetector(NeuralNet::Runtime runtime = NeuralNet::fastest());
+    PoseNetBodyDetector(const std::filesystem::path& model, const std::filesystem::path& cascade,
+                        NeuralNet::Runtime runtime = NeuralNet::fastest());
 
     bool available() const override { return available_; }
     std::vector<BodyPose> bodies(const VideoFrame& frame) override;
@@ -28,7 +30,8 @@ private:
     std::vector<BodyPose> decode(const VideoFrame& frame);
 
     std::mutex mutex_;
-    cv::dnn::Net net_;
+    std::unique_ptr<NeuralNet> net_;
+    cv::Mat square_;  // the letterboxed input, reused
     cv::CascadeClassifier cascade_;
     bool available_ = false;
     bool cascadeLoaded_ = false;

@@ -6,10 +6,11 @@
 #include <mutex>
 #include <optional>
 
-#include <opencv2/dnn.hpp>
+#include <opencv2/core.hpp>
 
 #include "platform/BodyDetector.h"
 #include "platform/HandDetector.h"
+#include "platform/linux/vision/NeuralNet.h"
 
 // Hand joints with the MediaPipe hand-landmark (lite) model. The model wants one hand
 // filling an upright square, so the squares come from the body pose: one per wrist,
@@ -33,9 +34,11 @@ public:
         cv::Point2f up{0, -1};
     };
 
-    // The default model lives in ModelFiles::folder(); the wrists come from a PoseNet body detector.
-    MediaPipeHandDetector();
-    MediaPipeHandDetector(const std::filesystem::path& model, std::shared_ptr<BodyDetector> bodies);
+    // The default model lives in ModelFiles::folder(); the wrists come from a PoseNet
+    // body detector on the same runtime.
+    explicit MediaPipeHandDetector(NeuralNet::Runtime runtime = NeuralNet::fastest());
+    MediaPipeHandDetector(const std::filesystem::path& model, std::shared_ptr<BodyDetector> bodies,
+                          NeuralNet::Runtime runtime = NeuralNet::fastest());
 
     bool available() const override { return available_; }
     std::vector<HandPose> hands(const VideoFrame& frame, const QRectF& region, int maxHands) override;
@@ -58,8 +61,8 @@ private:
     std::optional<HandPose> look(const VideoFrame& frame, const Crop& crop, const QRectF& region);
 
     std::mutex mutex_;
-    cv::dnn::Net net_;
-    std::vector<cv::String> outputs_;
+    std::unique_ptr<NeuralNet> net_;
+    cv::Mat square_;  // the turned square, reused
     std::shared_ptr<BodyDetector> bodies_;
     bool available_ = false;
 };

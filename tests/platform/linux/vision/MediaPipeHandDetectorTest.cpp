@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/linux/MediaPipeHandDetector.h"
+#include "platform/linux/vision/MediaPipeHandDetector.h"
 
 using Crop = MediaPipeHandDetector::Crop;
 

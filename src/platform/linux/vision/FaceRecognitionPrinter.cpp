@@ -1,4 +1,4 @@
-#include "platform/linux/FaceRecognitionPrinter.h"
+#include "platform/linux/vision/FaceRecognitionPrinter.h"
 
 #include <cmath>
 
@@ -6,9 +6,9 @@
 #include <opencv2/imgproc.hpp>
 
 #include "platform/VideoGeometry.h"
-#include "platform/linux/DlibLandmarkDetector.h"
-#include "platform/linux/FrameImages.h"
-#include "platform/linux/ModelFiles.h"
+#include "platform/linux/vision/DlibLandmarkDetector.h"
+#include "platform/linux/vision/FrameImages.h"
+#include "platform/linux/vision/ModelFiles.h"
 
 namespace {
 
@@ -27,20 +27,16 @@ cv::Point2f mean(const std::vector<cv::Point2f>& points, size_t from, size_t to)
 
 }  // namespace
 
-FaceRecognitionPrinter::FaceRecognitionPrinter(std::shared_ptr<DlibLandmarkDetector> landmarks)
-    : FaceRecognitionPrinter(ModelFiles::path("faceprint.onnx"), std::move(landmarks)) {}
+FaceRecognitionPrinter::FaceRecognitionPrinter(std::shared_ptr<DlibLandmarkDetector> landmarks,
+                                               NeuralNet::Runtime runtime)
+    : FaceRecognitionPrinter(ModelFiles::path("faceprint.onnx"), std::move(landmarks), runtime) {}
 
 FaceRecognitionPrinter::FaceRecognitionPrinter(const std::filesystem::path& model,
-                                               std::shared_ptr<DlibLandmarkDetector> landmarks)
-    : landmarks_(landmarks ? std::move(landmarks) : std::make_shared<DlibLandmarkDetector>()) {
-    try {
-        net_ = cv::dnn::readNetFromONNX(model.string());
-        net_.setInput(cv::Mat(std::vector<int>{1, 3, kChip, kChip}, CV_32F, cv::Scalar(0)));
-        const cv::Mat out = net_.forward();
-        available_ = out.total() == 128;
-    } catch (...) {
-        available_ = false;
-    }
+                                               std::shared_ptr<DlibLandmarkDetector> landmarks,
+                                               NeuralNet::Runtime runtime)
+    : net_(NeuralNet::load(model, runtime, 3, kChip, kChip)),
+      landmarks_(landmarks ? std::move(landmarks) : std::make_shared<DlibLandmarkDetector>()) {
+    available_ = net_ && net_->outputs().size() == 1 && net_->outputs()[0].size == 128;
 }
 
 std::optional<FeaturePrint> FaceRecognitionPrinter::print(const VideoFrame& frame, const QRectF& crop, bool far) {
@@ -81,12 +77,10 @@ std::optional<FeaturePrint> FaceRecognitionPrinter::printOf(const cv::Mat& bgr) 
             cv::resize(bgr, chip, cv::Size(kChip, kChip), 0, 0, cv::INTER_AREA);
         }
         std::lock_guard lock(mutex_);
-        net_.setInput(cv::dnn::blobFromImage(chip, 1.0, cv::Size(), cv::Scalar(), true));
-        const cv::Mat out = net_.forward();
-        if (out.total() != 128) return std::nullopt;
+        if (!net_->setImage(chip, 1, 0) || !net_->run()) return std::nullopt;
         FeaturePrint print;
         print.revision = revision();
-        print.values.assign(out.ptr<float>(), out.ptr<float>() + 128);
+        print.values.assign(net_->outputs()[0].data, net_->outputs()[0].data + 128);
         for (float v : print.values)
             if (!std::isfinite(v)) return std::nullopt;
         return print;

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <mutex>
 
-#include <opencv2/dnn.hpp>
+#include <opencv2/core.hpp>
 
 #include "platform/FaceDetector.h"
+#include "platform/linux/vision/NeuralNet.h"
 
 // Face rectangles with the BlazeFace models: the 256-pixel long-range model on the
 // whole frame, the 128-pixel short-range model on smaller regions. Yaw and pitch come
@@ -13,8 +15,9 @@
 class BlazeFaceDetector final : public FaceDetector {
 public:
     // The default models live in ModelFiles::folder().
-    BlazeFaceDetector();
-    BlazeFaceDetector(const std::filesystem::path& wholeModel, const std::filesystem::path& regionModel);
+    explicit BlazeFaceDetector(NeuralNet::Runtime runtime = NeuralNet::fastest());
+    BlazeFaceDetector(const std::filesystem::path& wholeModel, const std::filesystem::path& regionModel,
+                      NeuralNet::Runtime runtime = NeuralNet::fastest());
 
     bool available() const override { return available_; }
     std::vector<std::vector<FaceObservation>> faces(const VideoFrame& frame,
@@ -27,8 +30,9 @@ private:
     std::vector<FaceObservation> search(const VideoFrame& frame, const QRectF& region);
 
     std::mutex mutex_;
-    cv::dnn::Net whole_;
-    cv::dnn::Net region_;
+    std::unique_ptr<NeuralNet> whole_;
+    std::unique_ptr<NeuralNet> region_;
+    cv::Mat wholeSquare_, regionSquare_;  // the letterboxed inputs, reused
     bool available_ = false;
     float threshold_ = 0.6f;
 };

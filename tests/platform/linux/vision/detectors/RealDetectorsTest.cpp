@@ -7,28 +7,11 @@
 #include <opencv2/imgproc.hpp>
 
 #include "platform/VideoGeometry.h"
-#include "platform/detectors/Photos.h"
-#include "platform/linux/BlazeFaceDetector.h"
-#include "platform/linux/DlibLandmarkDetector.h"
-#include "platform/linux/FaceRecognitionPrinter.h"
-#include "platform/linux/FrameImages.h"
-#include "platform/linux/MediaPipeHandDetector.h"
-#include "platform/linux/PoseNetBodyDetector.h"
+#include "platform/linux/vision/FrameImages.h"
+#include "platform/linux/vision/detectors/DetectorModels.h"
+#include "platform/linux/vision/detectors/Photos.h"
 
 namespace {
-
-// Models load once for the whole program.
-struct Models {
-    BlazeFaceDetector faces;
-    std::shared_ptr<DlibLandmarkDetector> landmarks = std::make_shared<DlibLandmarkDetector>();
-    PoseNetBodyDetector bodies;
-    FaceRecognitionPrinter printer{landmarks};
-    MediaPipeHandDetector hands;
-    static Models& get() {
-        static Models models;
-        return models;
-    }
-};
 
 const std::vector<QRectF> kSearches = {
     {0, 0, 1, 1},          {0, 0.35, 0.55, 0.65}, {0.45, 0.35, 0.55, 0.65},
@@ -38,7 +21,7 @@ const std::vector<QRectF> kSearches = {
 // Every face of the whole frame and the large tiles, one box per face.
 std::vector<FaceObservation> allFaces(const VideoFrame& frame) {
     std::vector<FaceObservation> merged;
-    for (const auto& search : Models::get().faces.faces(frame, kSearches))
+    for (const auto& search : DetectorModels::get().faces.faces(frame, kSearches))
         for (const auto& face : search) {
             bool known = false;
             for (const auto& m : merged)
@@ -64,11 +47,11 @@ bool inside(const std::vector<QPointF>& contour, const QPointF& p) {
 }  // namespace
 
 TEST(RealDetectors, ModelsAreAvailable) {
-    EXPECT_TRUE(Models::get().faces.available());
-    EXPECT_TRUE(Models::get().landmarks->available());
-    EXPECT_TRUE(Models::get().bodies.available());
-    EXPECT_TRUE(Models::get().printer.available());
-    EXPECT_TRUE(Models::get().hands.available());
+    EXPECT_TRUE(DetectorModels::get().faces.available());
+    EXPECT_TRUE(DetectorModels::get().landmarks->available());
+    EXPECT_TRUE(DetectorModels::get().bodies.available());
+    EXPECT_TRUE(DetectorModels::get().printer.available());
+    EXPECT_TRUE(DetectorModels::get().hands.available());
 }
 
 struct PhotoCase {
@@ -83,7 +66,7 @@ TEST_P(Photo, FindsEveryFaceWithEyesAndPupils) {
     ASSERT_TRUE(frame);
     const auto faces = allFaces(*frame);
     EXPECT_EQ(faces.size(), GetParam().faces);
-    const auto marks = Models::get().landmarks->landmarks(*frame, faces);
+    const auto marks = DetectorModels::get().landmarks->landmarks(*frame, faces);
     ASSERT_EQ(marks.size(), faces.size());
     for (const auto& m : marks) {
         ASSERT_GE(m.leftEye.size(), 4u);
@@ -116,7 +99,7 @@ TEST(RealDetectors, TurnedFaceHasTheNoseSideYaw) {
                           Case{Photos::astronaut(), 0.34, -10, 10}}) {
         const FramePtr frame = frameOf(c.path);
         ASSERT_TRUE(frame);
-        const auto faces = Models::get().faces.faces(*frame, {QRectF(0, 0, 1, 1)})[0];
+        const auto faces = DetectorModels::get().faces.faces(*frame, {QRectF(0, 0, 1, 1)})[0];
         const FaceObservation* face = nullptr;
         for (const auto& f : faces)
             if (std::abs(f.box.x() - c.x) < 0.05) face = &f;
@@ -126,7 +109,7 @@ TEST(RealDetectors, TurnedFaceHasTheNoseSideYaw) {
         EXPECT_LE(*face->yaw, c.high) << c.path;
         EXPECT_LT(std::abs(*face->pitch), 30) << c.path;
         // The nose-offset turn from the landmarks agrees on the side.
-        const auto marks = Models::get().landmarks->landmarks(*frame, {*face});
+        const auto marks = DetectorModels::get().landmarks->landmarks(*frame, {*face});
         ASSERT_EQ(marks.size(), 1u);
         double eyes = 0;
         for (const auto& p : marks[0].leftEye) eyes += p.x() / 12;
@@ -140,7 +123,7 @@ TEST(RealDetectors, TurnedFaceHasTheNoseSideYaw) {
 TEST(RealDetectors, RegionSearchesAnswerInWholeFrameCoordinates) {
     const FramePtr frame = frameOf(Photos::astronaut());
     ASSERT_TRUE(frame);
-    const auto results = Models::get().faces.faces(*frame, {QRectF(0, 0, 1, 1), QRectF(0.2, 0.45, 0.5, 0.5)});
+    const auto results = DetectorModels::get().faces.faces(*frame, {QRectF(0, 0, 1, 1), QRectF(0.2, 0.45, 0.5, 0.5)});
     ASSERT_EQ(results.size(), 2u);
     ASSERT_EQ(results[0].size(), 1u);
     ASSERT_EQ(results[1].size(), 1u);
@@ -154,12 +137,12 @@ TEST(RealDetectors, PrintsOfOnePersonAreNearerThanOfOthers) {
     const FramePtr astronaut = frameOf(Photos::astronaut());
     const FramePtr group = frameOf(Photos::faceApiSample(6));
     ASSERT_TRUE(astronaut && group);
-    auto& printer = Models::get().printer;
+    auto& printer = DetectorModels::get().printer;
     auto cropOf = [](const FaceObservation& f) {
         const double side = std::max(f.box.width(), f.box.height()) * 1.1;
         return QRectF(f.box.center().x() - side / 2, f.box.center().y() - side / 2, side, side);
     };
-    const auto self = Models::get().faces.faces(*astronaut, {QRectF(0, 0, 1, 1)})[0];
+    const auto self = DetectorModels::get().faces.faces(*astronaut, {QRectF(0, 0, 1, 1)})[0];
     ASSERT_EQ(self.size(), 1u);
     const auto near = printer.print(*astronaut, cropOf(self[0]), false);
     const auto far = printer.print(*astronaut, cropOf(self[0]), true);
@@ -167,7 +150,7 @@ TEST(RealDetectors, PrintsOfOnePersonAreNearerThanOfOthers) {
     cv::Mat flipped;
     cv::flip(Photos::load(Photos::astronaut()), flipped, 1);
     const FramePtr mirrored = FrameImages::fromBgr(flipped);
-    const auto mirroredFaces = Models::get().faces.faces(*mirrored, {QRectF(0, 0, 1, 1)})[0];
+    const auto mirroredFaces = DetectorModels::get().faces.faces(*mirrored, {QRectF(0, 0, 1, 1)})[0];
     ASSERT_EQ(mirroredFaces.size(), 1u);
     const auto mirror = printer.print(*mirrored, cropOf(mirroredFaces[0]), false);
     ASSERT_TRUE(near && far && mirror);
@@ -176,7 +159,7 @@ TEST(RealDetectors, PrintsOfOnePersonAreNearerThanOfOthers) {
     const float sameFar = *FeaturePrint::distance(*near, *far);
     EXPECT_LT(same, 0.5f);
     EXPECT_LT(sameFar, 0.6f);
-    const auto others = Models::get().faces.faces(*group, {QRectF(0, 0, 1, 1)})[0];
+    const auto others = DetectorModels::get().faces.faces(*group, {QRectF(0, 0, 1, 1)})[0];
     ASSERT_EQ(others.size(), 4u);
     for (const auto& other : others) {
         const auto print = printer.print(*group, cropOf(other), false);
@@ -190,8 +173,8 @@ TEST(RealDetectors, PrintsOfOnePersonAreNearerThanOfOthers) {
 TEST(RealDetectors, BodyPoseFindsTheHeadsAndUpperBodies) {
     const FramePtr frame = frameOf(Photos::faceApiSample(6));
     ASSERT_TRUE(frame);
-    const auto bodies = Models::get().bodies.bodies(*frame);
-    const auto faces = Models::get().faces.faces(*frame, {QRectF(0, 0, 1, 1)})[0];
+    const auto bodies = DetectorModels::get().bodies.bodies(*frame);
+    const auto faces = DetectorModels::get().faces.faces(*frame, {QRectF(0, 0, 1, 1)})[0];
     int heads = 0;
     for (const auto& body : bodies) {
         const auto* nose = body.at(BodyPose::Joint::nose, 0.3f);
@@ -200,7 +183,7 @@ TEST(RealDetectors, BodyPoseFindsTheHeadsAndUpperBodies) {
             if (f.box.adjusted(-0.02, -0.02, 0.02, 0.02).contains(nose->p)) ++heads;
     }
     EXPECT_EQ(heads, 4);
-    const auto upper = Models::get().bodies.upperBodies(*frame);
+    const auto upper = DetectorModels::get().bodies.upperBodies(*frame);
     EXPECT_EQ(upper.size(), 4u);
     for (const auto& box : upper) {
         // The head sits in the top part of its box.
@@ -218,8 +201,9 @@ TEST(RealDetectors, MissingOrCorruptModelsLeaveDetectorsUnavailable) {
     std::ofstream(corrupt) << "not a model";
     const auto missing = folder / "missing.onnx";
     const FramePtr frame = VideoFrame::filled(64, 48, 90);
+    const NeuralNet::Runtime runtime = DetectorModels::tested();
     for (const auto& model : {corrupt, missing}) {
-        BlazeFaceDetector faces(model, model);
+        BlazeFaceDetector faces(model, model, runtime);
         EXPECT_FALSE(faces.available());
         const auto results = faces.faces(*frame, {QRectF(0, 0, 1, 1), QRectF(0, 0, 0.5, 0.5)});
         ASSERT_EQ(results.size(), 2u);
@@ -227,14 +211,14 @@ TEST(RealDetectors, MissingOrCorruptModelsLeaveDetectorsUnavailable) {
         DlibLandmarkDetector marks(model);
         EXPECT_FALSE(marks.available());
         EXPECT_TRUE(marks.landmarks(*frame, {FaceObservation{QRectF(0.2, 0.2, 0.5, 0.5), 0.0, 0.0, 1}}).empty());
-        PoseNetBodyDetector bodies(model, model);
+        PoseNetBodyDetector bodies(model, model, runtime);
         EXPECT_FALSE(bodies.available());
         EXPECT_TRUE(bodies.bodies(*frame).empty());
         EXPECT_TRUE(bodies.upperBodies(*frame).empty());
-        FaceRecognitionPrinter printer(model, Models::get().landmarks);
+        FaceRecognitionPrinter printer(model, DetectorModels::get().landmarks, runtime);
         EXPECT_FALSE(printer.available());
         EXPECT_FALSE(printer.print(*frame, QRectF(0, 0, 1, 1), false));
-        MediaPipeHandDetector hands(model, std::make_shared<PoseNetBodyDetector>(model, model));
+        MediaPipeHandDetector hands(model, std::make_shared<PoseNetBodyDetector>(model, model, runtime), runtime);
         EXPECT_FALSE(hands.available());
         EXPECT_TRUE(hands.hands(*frame, QRectF(0, 0, 1, 1), 4).empty());
         EXPECT_TRUE(hands.hands(*frame, QRectF(0.2, 0.2, 0.5, 0.5), 4).empty());
@@ -244,12 +228,13 @@ TEST(RealDetectors, MissingOrCorruptModelsLeaveDetectorsUnavailable) {
 
 TEST(RealDetectors, BlankAndTinyFramesFindNothing) {
     for (const auto& frame : {VideoFrame::filled(640, 480, 0), VideoFrame::filled(2, 2, 200)}) {
-        const auto results = Models::get().faces.faces(*frame, {QRectF(0, 0, 1, 1), QRectF(0.5, 0.5, 0.001, 0.001)});
+        const auto results =
+            DetectorModels::get().faces.faces(*frame, {QRectF(0, 0, 1, 1), QRectF(0.5, 0.5, 0.001, 0.001)});
         EXPECT_TRUE(results[0].empty() && results[1].empty());
-        EXPECT_TRUE(Models::get().bodies.bodies(*frame).empty());
-        EXPECT_FALSE(Models::get().printer.print(*frame, QRectF(0.5, 0.5, 0.01, 0.01), false));
-        EXPECT_TRUE(Models::get().hands.hands(*frame, QRectF(0, 0, 1, 1), 4).empty());
-        EXPECT_TRUE(Models::get().hands.hands(*frame, QRectF(0.5, 0.5, 0.001, 0.001), 4).empty());
+        EXPECT_TRUE(DetectorModels::get().bodies.bodies(*frame).empty());
+        EXPECT_FALSE(DetectorModels::get().printer.print(*frame, QRectF(0.5, 0.5, 0.01, 0.01), false));
+        EXPECT_TRUE(DetectorModels::get().hands.hands(*frame, QRectF(0, 0, 1, 1), 4).empty());
+        EXPECT_TRUE(DetectorModels::get().hands.hands(*frame, QRectF(0.5, 0.5, 0.001, 0.001), 4).empty());
     }
 }
 
@@ -281,7 +266,7 @@ TEST(RealDetectors, HandsAreFoundAtTheWristsOfEveryone) {
     const FramePtr frame = frameOf(Photos::faceApiSample(2));
     ASSERT_TRUE(frame);
     const QRectF whole(0, 0, 1, 1);
-    const auto hands = Models::get().hands.hands(*frame, whole, 4);
+    const auto hands = DetectorModels::get().hands.hands(*frame, whole, 4);
     const HandPose* mouth = handIn(hands, kMouthHand, whole);
     ASSERT_TRUE(mouth);
     EXPECT_GT(mouth->confidence, 0.9f);
@@ -294,7 +279,7 @@ TEST(RealDetectors, HandsAreFoundAtTheWristsOfEveryone) {
         EXPECT_EQ(knee->joints.at(tip).confidence, knee->confidence);
     }
     // One hand when only one is wanted, one of those found before.
-    const auto one = Models::get().hands.hands(*frame, whole, 1);
+    const auto one = DetectorModels::get().hands.hands(*frame, whole, 1);
     ASSERT_EQ(one.size(), 1u);
     EXPECT_TRUE(std::any_of(hands.begin(), hands.end(), [&](const HandPose& h) { return h.confidence == one[0].confidence; }));
 }
@@ -303,7 +288,7 @@ TEST(RealDetectors, HandSearchInARegionAnswersInItsCoordinates) {
     const FramePtr frame = frameOf(Photos::faceApiSample(2));
     ASSERT_TRUE(frame);
     const QRectF region(0.40, 0.05, 0.13, 0.22);
-    const auto hands = Models::get().hands.hands(*frame, region, 4);
+    const auto hands = DetectorModels::get().hands.hands(*frame, region, 4);
     ASSERT_EQ(hands.size(), 1u);
     EXPECT_GT(hands[0].confidence, 0.9f);
     EXPECT_TRUE(kKneeHand.contains(jointBox(hands[0], region)));
@@ -317,13 +302,13 @@ TEST(RealDetectors, FacesAloneGiveNoHands) {
     for (const auto& path : {Photos::astronaut(), Photos::faceApiSample(6)}) {
         const FramePtr frame = frameOf(path);
         ASSERT_TRUE(frame);
-        EXPECT_TRUE(Models::get().hands.hands(*frame, QRectF(0, 0, 1, 1), 4).empty()) << path;
-        const auto faces = Models::get().faces.faces(*frame, {QRectF(0, 0, 1, 1)});
+        EXPECT_TRUE(DetectorModels::get().hands.hands(*frame, QRectF(0, 0, 1, 1), 4).empty()) << path;
+        const auto faces = DetectorModels::get().faces.faces(*frame, {QRectF(0, 0, 1, 1)});
         ASSERT_FALSE(faces[0].empty());
         for (const auto& face : faces[0]) {
             const QRectF around = face.box.adjusted(-0.3 * face.box.width(), -0.3 * face.box.height(),
                                                     0.3 * face.box.width(), 0.3 * face.box.height());
-            EXPECT_TRUE(Models::get().hands.hands(*frame, around, 4).empty()) << path;
+            EXPECT_TRUE(DetectorModels::get().hands.hands(*frame, around, 4).empty()) << path;
         }
     }
 }

@@ -4,9 +4,10 @@
 #include <memory>
 #include <mutex>
 
-#include <opencv2/dnn.hpp>
+#include <opencv2/core.hpp>
 
 #include "platform/FacePrinter.h"
+#include "platform/linux/vision/NeuralNet.h"
 
 class DlibLandmarkDetector;
 
@@ -16,8 +17,10 @@ class DlibLandmarkDetector;
 class FaceRecognitionPrinter final : public FacePrinter {
 public:
     // The default model in ModelFiles::folder(); `landmarks` may be shared.
-    explicit FaceRecognitionPrinter(std::shared_ptr<DlibLandmarkDetector> landmarks = nullptr);
-    FaceRecognitionPrinter(const std::filesystem::path& model, std::shared_ptr<DlibLandmarkDetector> landmarks);
+    explicit FaceRecognitionPrinter(std::shared_ptr<DlibLandmarkDetector> landmarks = nullptr,
+                                    NeuralNet::Runtime runtime = NeuralNet::fastest());
+    FaceRecognitionPrinter(const std::filesystem::path& model, std::shared_ptr<DlibLandmarkDetector> landmarks,
+                           NeuralNet::Runtime runtime = NeuralNet::fastest());
 
     bool available() const override { return available_; }
     int revision() const override { return 1; }
@@ -28,7 +31,7 @@ public:
 
 private:
     std::mutex mutex_;
-    cv::dnn::Net net_;
+    std::unique_ptr<NeuralNet> net_;
     std::shared_ptr<DlibLandmarkDetector> landmarks_;
     bool available_ = false;
 };

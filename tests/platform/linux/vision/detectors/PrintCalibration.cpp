@@ -14,10 +14,10 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 
-#include "platform/linux/BlazeFaceDetector.h"
-#include "platform/linux/DlibLandmarkDetector.h"
-#include "platform/linux/FaceRecognitionPrinter.h"
-#include "platform/linux/FrameImages.h"
+#include "platform/linux/vision/BlazeFaceDetector.h"
+#include "platform/linux/vision/DlibLandmarkDetector.h"
+#include "platform/linux/vision/FaceRecognitionPrinter.h"
+#include "platform/linux/vision/FrameImages.h"
 
 namespace {
 

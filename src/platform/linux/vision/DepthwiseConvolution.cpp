@@ -1,4 +1,4 @@
-#include "platform/linux/DepthwiseConvolution.h"
+#include "platform/linux/vision/DepthwiseConvolution.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,8 +1,8 @@
-#include "platform/detectors/Photos.h"
+#include "platform/linux/vision/detectors/Photos.h"
 
 #include <opencv2/imgcodecs.hpp>
 
-#include "platform/linux/ModelFiles.h"
+#include "platform/linux/vision/ModelFiles.h"
 
 namespace Photos {
 

@@ -1,4 +1,4 @@
-#include "platform/linux/MediaPipeHandDetector.h"
+#include "platform/linux/vision/MediaPipeHandDetector.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,10 +6,9 @@
 #include <opencv2/imgproc.hpp>
 
 #include "platform/VideoGeometry.h"
-#include "platform/linux/DepthwiseConvolution.h"
-#include "platform/linux/FrameImages.h"
-#include "platform/linux/ModelFiles.h"
-#include "platform/linux/PoseNetBodyDetector.h"
+#include "platform/linux/vision/FrameImages.h"
+#include "platform/linux/vision/ModelFiles.h"
+#include "platform/linux/vision/PoseNetBodyDetector.h"
 
 namespace {
 
@@ -29,24 +28,16 @@ struct Found {
 
 }  // namespace
 
-MediaPipeHandDetector::MediaPipeHandDetector()
-    : MediaPipeHandDetector(ModelFiles::path("handlandmark-lite.onnx"), std::make_shared<PoseNetBodyDetector>()) {}
+MediaPipeHandDetector::MediaPipeHandDetector(NeuralNet::Runtime runtime)
+    : MediaPipeHandDetector(ModelFiles::path("handlandmark-lite.onnx"), std::make_shared<PoseNetBodyDetector>(runtime),
+                            runtime) {}
 
-MediaPipeHandDetector::MediaPipeHandDetector(const std::filesystem::path& model, std::shared_ptr<BodyDetector> bodies)
-    : bodies_(std::move(bodies)) {
-    try {
-        // The model is mostly 5x5 depthwise convolutions; the layers are made at the first run.
-        const DepthwiseConvolution::Override depthwise;
-        net_ = cv::dnn::readNetFromONNX(model.string());
-        // The joints and the presence score; a dry run proves the file is the expected model.
-        outputs_ = {"Identity", "Identity_1"};
-        net_.setInput(cv::Mat(std::vector<int>{1, 3, kInput, kInput}, CV_32F, cv::Scalar(0)));
-        std::vector<cv::Mat> outs;
-        net_.forward(outs, outputs_);
-        available_ = outs.size() == 2 && outs[0].total() == size_t(3 * kJoints) && outs[1].total() == 1;
-    } catch (...) {
-        available_ = false;
-    }
+MediaPipeHandDetector::MediaPipeHandDetector(const std::filesystem::path& model, std::shared_ptr<BodyDetector> bodies,
+                                             NeuralNet::Runtime runtime)
+    // The joints and the presence score, of the model's four outputs.
+    : net_(NeuralNet::load(model, runtime, 3, kInput, kInput, {"Identity", "Identity_1"})),
+      bodies_(std::move(bodies)) {
+    available_ = net_ && net_->outputs()[0].size == size_t(3 * kJoints) && net_->outputs()[1].size == 1;
 }
 
 std::optional<MediaPipeHandDetector::Crop> MediaPipeHandDetector::armCrop(const cv::Point2f& wrist,
@@ -110,17 +101,13 @@ std::optional<HandPose> MediaPipeHandDetector::look(const VideoFrame& frame, con
     const float s = crop.side / kInput;
     const cv::Point2f origin = toFrame(crop, {0.5f, 0.5f}) - cv::Point2f(0.5f, 0.5f) - cv::Point2f(part.tl());
     const cv::Matx23f toPart(s * r.x, -s * crop.up.x, origin.x, s * r.y, -s * crop.up.y, origin.y);
-    cv::Mat input;
-    cv::warpAffine(bgr, input, toPart, cv::Size(kInput, kInput), cv::INTER_LINEAR | cv::WARP_INVERSE_MAP,
+    cv::warpAffine(bgr, square_, toPart, cv::Size(kInput, kInput), cv::INTER_LINEAR | cv::WARP_INVERSE_MAP,
                    cv::BORDER_CONSTANT, cv::Scalar(0, 0, 0));
-    net_.setInput(cv::dnn::blobFromImage(input, 1.0 / 255, cv::Size(), cv::Scalar(), true));
-    std::vector<cv::Mat> outs;
-    net_.forward(outs, outputs_);
-    if (outs.size() != 2 || outs[0].total() != size_t(3 * kJoints) || outs[1].total() != 1) return std::nullopt;
-    const float presence = outs[1].ptr<float>()[0];
+    if (!net_->setImage(square_, 1.0f / 255, 0) || !net_->run()) return std::nullopt;
+    const float presence = net_->outputs()[1].data[0];
     if (!(presence >= kPresence)) return std::nullopt;
     std::array<float, 3 * kJoints> joints{};
-    std::copy_n(outs[0].ptr<float>(), joints.size(), joints.begin());
+    std::copy_n(net_->outputs()[0].data, joints.size(), joints.begin());
     if (!std::all_of(joints.begin(), joints.end(), [](float v) { return std::isfinite(v); })) return std::nullopt;
     return decode(joints, std::min(presence, 1.0f), crop, frame.width(), frame.height(), region);
 }

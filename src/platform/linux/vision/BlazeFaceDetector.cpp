@@ -1,4 +1,4 @@
-#include "platform/linux/BlazeFaceDetector.h"
+#include "platform/linux/vision/BlazeFaceDetector.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,8 +7,8 @@
 #include <opencv2/imgproc.hpp>
 
 #include "platform/VideoGeometry.h"
-#include "platform/linux/FrameImages.h"
-#include "platform/linux/ModelFiles.h"
+#include "platform/linux/vision/FrameImages.h"
+#include "platform/linux/vision/ModelFiles.h"
 
 namespace {
 
@@ -49,26 +49,20 @@ std::pair<double, double> headPose(const std::array<cv::Point2f, 6>& keys, int w
 
 }  // namespace
 
-BlazeFaceDetector::BlazeFaceDetector()
-    : BlazeFaceDetector(ModelFiles::path("blazeface-back.onnx"), ModelFiles::path("blazeface-front.onnx")) {}
+BlazeFaceDetector::BlazeFaceDetector(NeuralNet::Runtime runtime)
+    : BlazeFaceDetector(ModelFiles::path("blazeface-back.onnx"), ModelFiles::path("blazeface-front.onnx"), runtime) {}
 
 BlazeFaceDetector::BlazeFaceDetector(const std::filesystem::path& wholeModel,
-                                     const std::filesystem::path& regionModel) {
-    try {
-        whole_ = cv::dnn::readNetFromONNX(wholeModel.string());
-        region_ = cv::dnn::readNetFromONNX(regionModel.string());
-        // A dry run proves the files are whole models of the expected shape.
-        for (auto* net : {&whole_, &region_}) {
-            const int side = net == &whole_ ? 256 : 128;
-            net->setInput(cv::Mat(std::vector<int>{1, 3, side, side}, CV_32F, cv::Scalar(0)));
-            std::vector<cv::Mat> outs;
-            net->forward(outs, net->getUnconnectedOutLayersNames());
-            if (outs.size() != 4) throw std::runtime_error("unexpected outputs");
-        }
-        available_ = true;
-    } catch (...) {
-        available_ = false;
-    }
+                                     const std::filesystem::path& regionModel, NeuralNet::Runtime runtime)
+    : whole_(NeuralNet::load(wholeModel, runtime, 3, 256, 256)),
+      region_(NeuralNet::load(regionModel, runtime, 3, 128, 128)) {
+    // Both must be the expected models: four heads, one score and one box head per grid.
+    auto fourHeads = [](const std::unique_ptr<NeuralNet>& net) {
+        return net && net->outputs().size() == 4 &&
+               std::all_of(net->outputs().begin(), net->outputs().end(),
+                           [](const NeuralNet::Output& o) { return o.shape.size() == 4; });
+    };
+    available_ = fourHeads(whole_) && fourHeads(region_);
 }
 
 std::vector<std::vector<FaceObservation>> BlazeFaceDetector::faces(const VideoFrame& frame,
@@ -91,28 +85,27 @@ std::vector<FaceObservation> BlazeFaceDetector::search(const VideoFrame& frame, 
     const QRect part = VideoGeometry::toImageRect(clipped, frame.width(), frame.height());
     if (part.width() < 8 || part.height() < 8) return {};
     const bool wholeFrame = clipped.width() > 0.9 && clipped.height() > 0.9;
-    cv::dnn::Net& net = wholeFrame ? whole_ : region_;
-    const int side = wholeFrame ? 256 : 128;
+    NeuralNet& net = wholeFrame ? *whole_ : *region_;
+    const int side = net.width();
 
     // Letterbox the part into a square (top left), so faces keep their shape.
     const cv::Mat bgr = FrameImages::toBgr(frame, cv::Rect(part.x(), part.y(), part.width(), part.height()));
     if (bgr.empty()) return {};
     const double scale = double(side) / std::max(bgr.cols, bgr.rows);
-    cv::Mat square(side, side, CV_8UC3, cv::Scalar(0, 0, 0));
-    const cv::Size fitted(std::max(1, int(std::lround(bgr.cols * scale))), std::max(1, int(std::lround(bgr.rows * scale))));
-    cv::resize(bgr, square(cv::Rect(0, 0, std::min(fitted.width, side), std::min(fitted.height, side))),
-               cv::Size(std::min(fitted.width, side), std::min(fitted.height, side)), 0, 0, cv::INTER_AREA);
-    net.setInput(cv::dnn::blobFromImage(square, 1.0 / 127.5, cv::Size(), cv::Scalar(127.5, 127.5, 127.5), true));
-    std::vector<cv::Mat> outs;
-    net.forward(outs, net.getUnconnectedOutLayersNames());
-    if (outs.size() != 4) return {};
+    cv::Mat& square = wholeFrame ? wholeSquare_ : regionSquare_;
+    square.create(side, side, CV_8UC3);
+    square.setTo(cv::Scalar::all(0));
+    const cv::Size fitted(std::clamp(int(std::lround(bgr.cols * scale)), 1, side),
+                          std::clamp(int(std::lround(bgr.rows * scale)), 1, side));
+    cv::Mat inside = square(cv::Rect(cv::Point(0, 0), fitted));
+    cv::resize(bgr, inside, fitted, 0, 0, cv::INTER_AREA);
+    if (!net.setImage(square, float(1.0 / 127.5), 127.5f) || !net.run()) return {};
     // Two heads: 16x16 cells with 2 anchors and 8x8 cells with 6; scores have one
     // channel per anchor, boxes 16 channels per anchor.
-    const cv::Mat* scores[2] = {nullptr, nullptr};
-    const cv::Mat* boxes[2] = {nullptr, nullptr};
-    for (const auto& out : outs) {
-        if (out.dims != 4) return {};
-        const int c = out.size[1], g = out.size[2];
+    const NeuralNet::Output* scores[2] = {nullptr, nullptr};
+    const NeuralNet::Output* boxes[2] = {nullptr, nullptr};
+    for (const auto& out : net.outputs()) {
+        const int64_t c = out.shape[1], g = out.shape[2];
         const int head = g == 16 ? 0 : 1;
         (c <= 6 ? scores : boxes)[head] = &out;
     }
@@ -121,10 +114,12 @@ std::vector<FaceObservation> BlazeFaceDetector::search(const VideoFrame& frame, 
     std::vector<Candidate> candidates;
     const float toFrame = float(1.0 / scale);
     for (int head = 0; head < 2; ++head) {
-        const int grid = scores[head]->size[2];
-        const int anchors = scores[head]->size[1];
-        const float* s = scores[head]->ptr<float>();
-        const float* b = boxes[head]->ptr<float>();
+        const int grid = int(scores[head]->shape[2]);
+        const int anchors = int(scores[head]->shape[1]);
+        if (scores[head]->size != size_t(anchors * grid * grid) || boxes[head]->size != size_t(16 * anchors * grid * grid))
+            return {};
+        const float* s = scores[head]->data;
+        const float* b = boxes[head]->data;
         const int plane = grid * grid;
         for (int y = 0; y < grid; ++y) {
             for (int x = 0; x < grid; ++x) {

@@ -1,4 +1,4 @@
-#include "platform/linux/ModelFiles.h"
+#include "platform/linux/vision/ModelFiles.h"
 
 #include <cstdlib>
 

@@ -1,0 +1,27 @@
+# The vision backends' unit tests; the real detectors on real photos (one test
+# program, so the models load once), the calibration tool and the detector benchmark.
+peeklid_tests(vision_tests platform/linux/vision peeklid_vision)
+
+set(vision_test_detectors ${CMAKE_CURRENT_LIST_DIR}/detectors)
+add_executable(detector_tests ${vision_test_detectors}/DetectorTestMain.cpp ${vision_test_detectors}/DetectorModels.cpp
+               ${vision_test_detectors}/Photos.cpp ${vision_test_detectors}/RealDetectorsTest.cpp ${vision_test_detectors}/NeuralNetLoadTest.cpp
+               ${vision_test_detectors}/RuntimesAgreeTest.cpp)
+target_include_directories(detector_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+target_compile_options(detector_tests PRIVATE ${PEEKLID_WARNINGS})
+target_link_libraries(detector_tests PRIVATE peeklid_vision GTest::gtest)
+# Every detector test on each runtime the build has; the ONNX Runtime run also
+# compares the two runtimes' results.
+if(TARGET peeklid_onnxruntime)
+  add_test(NAME detector_tests COMMAND detector_tests --runtime=onnxruntime)
+endif()
+add_test(NAME detector_tests_opencv COMMAND detector_tests --runtime=opencv --gtest_filter=-RuntimesAgree.*)
+
+add_executable(peeklid-print-calibration ${vision_test_detectors}/PrintCalibration.cpp)
+target_compile_options(peeklid-print-calibration PRIVATE ${PEEKLID_WARNINGS})
+target_link_libraries(peeklid-print-calibration PRIVATE peeklid_vision)
+
+find_package(benchmark REQUIRED)
+add_executable(detector_benchmark ${vision_test_detectors}/DetectorBenchmark.cpp ${vision_test_detectors}/Photos.cpp)
+target_include_directories(detector_benchmark PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+target_compile_options(detector_benchmark PRIVATE ${PEEKLID_WARNINGS})
+target_link_libraries(detector_benchmark PRIVATE peeklid_vision benchmark::benchmark)
