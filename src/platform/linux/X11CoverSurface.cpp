@@ -57,6 +57,9 @@ void X11CoverSurface::applyVisibility()
     const bool mapped = orderedIn_ && (compositing || opacity_ > 0);
     if (mapped != isVisible())
         setVisible(mapped);
+    // The last step of a fade comes from a timer: without this the compositor
+    // may never hear of it and leave the cover a little see-through.
+    X11Display::flush();
 }
 
 void X11CoverSurface::orderFront()
