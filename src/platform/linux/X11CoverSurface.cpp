@@ -28,6 +28,9 @@ X11CoverSurface::X11CoverSurface(CoverBackend& backend)
     setFocusPolicy(Qt::NoFocus);
     setGeometry(0, 0, 100, 100);
     winId();
+    // A compositor that leaves takes the see-through windows with it: an
+    // invisible cover must then come off the screen, or it blacks it out.
+    connect(&backend, &CoverBackend::compositingChanged, this, &X11CoverSurface::applyVisibility);
 
     if (xcb_connection_t* c = X11Display::connection()) {
         const auto window = xcb_window_t(winId());

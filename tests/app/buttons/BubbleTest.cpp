@@ -272,6 +272,20 @@ TEST(Bubble, StoredSpotsOffTheScreenStillPutTheButtonOnIt)
     }
 }
 
+TEST(Bubble, ButtonsAreCutRoundExactlyWhileNoCompositorRuns)
+{
+    Fixture f; // no compositor
+    EXPECT_TRUE(f.panel(one).shaped());
+    f.world.coverBackend.setCompositing(true);
+    EXPECT_FALSE(f.panel(one).shaped());
+    EXPECT_FALSE(f.panel(two).shaped());
+    f.prefs->setButtonSize(2);
+    EXPECT_FALSE(f.panel(one).shaped()) << "a button made now";
+    f.world.coverBackend.setCompositing(false);
+    EXPECT_TRUE(f.panel(one).shaped());
+    EXPECT_TRUE(f.panel(two).shaped());
+}
+
 TEST(Bubble, ScreenChangesRebuild)
 {
     Fixture f(false);

@@ -275,6 +275,33 @@ TEST(CoverOnX11, CoveredTextLosesItsDetailAndTheOtherScreenIsUntouched)
     }
 }
 
+// The covers of screens that are shown stay on the screen, invisible, while a
+// compositor runs. When it leaves they must go, or they black the screen out.
+TEST(CoverOnX11, ACompositorLeavingLeavesTheScreenAsItWas)
+{
+    OutsideView outside;
+    ASSERT_TRUE(outside.connected());
+    QtScreens screens;
+    const QRect frame = QGuiApplication::primaryScreen()->geometry();
+    Page page(frame);
+    ASSERT_TRUE(waitUntil([&] { return page.paints > 0; }));
+    const QImage bare = outside.screenshot(frame);
+    Compositor compositor(QStringLiteral("picom"));
+    if (!compositor.running())
+        GTEST_SKIP() << compositor.reason().toStdString();
+    Fixture f(screens);
+    ASSERT_TRUE(f.cover->compositing());
+    // Blurred and shown once: the covers have drawn, and stay on the screen.
+    f.showAndWait();
+    f.cover->hide(std::nullopt, 0.0);
+    ASSERT_TRUE(waitUntil([&] { return outside.screenshot(frame) == bare; }));
+
+    compositor.stop();
+    EXPECT_TRUE(waitUntil([&] { return outside.screenshot(frame) == bare; })) << "the page shows, not the covers";
+    f.showAndWait();
+    EXPECT_LT(detailShare(outside.screenshot(frame), bare), 0.01) << "and blurring still hides it";
+}
+
 // Under a compositor the cover fades in through the window's opacity. When
 // the fade is over the cover must be fully opaque, or the live windows beneath
 // show through the frosted picture.
