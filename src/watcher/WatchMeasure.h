@@ -63,6 +63,4 @@ struct WatchMeasure {
     // |yaw| at most 35 degrees (50 when loose), |pitch| at most 30, and clear
     // of the picture's edges by more than 0.005.
     bool goodView(bool loose) const;
-
-    QPointF centre() const { return box.center(); }
 };
