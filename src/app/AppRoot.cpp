@@ -7,6 +7,7 @@
 #include "app/hush/Hush.h"
 #include "app/settings/Prefs.h"
 #include "app/shell/AppDelegate.h"
+#include "app/shell/LoginItem.h"
 #include "app/shell/Shutdown.h"
 #include "app/shell/SingleInstance.h"
 #include "app/shortcuts/HotKeys.h"
@@ -21,13 +22,16 @@
 #include "platform/linux/TerminationSignal.h"
 #include "platform/linux/VideoDevicePermission.h"
 #include "platform/linux/X11CoverBackend.h"
+#include "platform/linux/X11WindowActivation.h"
 #include "platform/linux/XcbGlobalKeys.h"
+#include "platform/linux/camera/CameraPrivacySettings.h"
 #include "platform/linux/XkbKeyboardLayout.h"
 #include "watcher/Watcher.h"
-#include "windows/SettingsWindow.h"
+#include "watcher/WatcherState.h"
 #include "windows/WatchTestWindow.h"
+#include "windows/settings/SettingsWindow.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDBusConnection>
 
 namespace {
@@ -84,6 +88,24 @@ struct AppRoot::Parts {
     Shared<Bubble>::Registration bubbleShared{bubble, "The floating buttons"};
     WatchTestWindow watchTest;
     Shared<WatchTestWindow>::Registration watchTestShared{watchTest, "The camera test window"};
+    // What the watcher publishes for the windows; the watcher fills it in once it watches.
+    WatcherState watcherState;
+    SettingsWindow settingsWindow{SettingsServices{
+        .prefs = prefs,
+        .cover = cover,
+        .screens = screens,
+        .hotKeys = hotKeys,
+        .watcher = watcherState,
+        .loginEnabled = [] { return LoginItem::enabled(); },
+        .setLogin = [](bool on) { LoginItem::set(on); },
+        .openCameraPrivacySettings = [] { CameraPrivacySettings::open(); },
+        .forgetFace = [] {},
+        .showWatchTest = [this] { watchTest.show(); },
+        .saveReport = [](ReportPeriod period) { ActivityReport::save(period); },
+        .beep = [] { QApplication::beep(); },
+        .bringForward = [](QWidget& window) { X11WindowActivation::bringForward(window); },
+    }};
+    Shared<SettingsWindow>::Registration settingsWindowShared{settingsWindow, "The settings window"};
 
     Shutdown shutdown{{[this] { activity->saveIfNeeded(true); }, [this] { hush.restore(); }}};
     AppDelegate delegate;
