@@ -12,8 +12,10 @@
 #include <QVBoxLayout>
 
 BlurSection::BlurSection(Prefs& prefs, Cover& cover, QWidget* parent)
-    : FormSection(QStringLiteral("Blur"), parent), prefs_(prefs)
+    : FormSection(QStringLiteral("Blur"), parent),
+      prefs_(prefs)
 {
+    setObjectName(QStringLiteral("blur"));
     auto* strengthBlock = new QWidget(this);
     auto* strengthColumn = new QVBoxLayout(strengthBlock);
     strengthColumn->setContentsMargins(0, 0, 0, 0);

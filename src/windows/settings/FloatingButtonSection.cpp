@@ -6,8 +6,10 @@
 #include "windows/settings/SliderRow.h"
 
 FloatingButtonSection::FloatingButtonSection(Prefs& prefs, QWidget* parent)
-    : FormSection(QStringLiteral("Floating button"), parent), prefs_(prefs)
+    : FormSection(QStringLiteral("Floating button"), parent),
+      prefs_(prefs)
 {
+    setObjectName(QStringLiteral("floatingButton"));
     on_ = new CheckRow(QStringLiteral("Show the floating button"), {}, this);
     on_->setObjectName(QStringLiteral("buttonOn"));
     addRow(on_);
@@ -48,7 +50,7 @@ void FloatingButtonSection::refresh()
     everyScreen_->setChecked(prefs_.buttonEveryScreen());
     size_->select(prefs_.buttonSize());
     opacity_->setValue(prefs_.idleOpacity());
-    for (QWidget* control : {static_cast<QWidget*>(everyScreen_), static_cast<QWidget*>(size_),
-                             static_cast<QWidget*>(opacity_)})
+    for (QWidget* control :
+         {static_cast<QWidget*>(everyScreen_), static_cast<QWidget*>(size_), static_cast<QWidget*>(opacity_)})
         control->setEnabled(prefs_.buttonOn());
 }

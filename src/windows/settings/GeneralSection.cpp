@@ -6,8 +6,10 @@
 #include <QCoreApplication>
 
 GeneralSection::GeneralSection(LoginSwitch& login, QWidget* parent)
-    : FormSection(QStringLiteral("General"), parent), login_(login)
+    : FormSection(QStringLiteral("General"), parent),
+      login_(login)
 {
+    setObjectName(QStringLiteral("general"));
     openAtLogin_ = new CheckRow(QStringLiteral("Open at login"), {}, this);
     openAtLogin_->setObjectName(QStringLiteral("openAtLogin"));
     addRow(openAtLogin_);

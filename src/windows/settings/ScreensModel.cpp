@@ -28,8 +28,8 @@ void ScreensModel::refresh()
         Item item;
         item.id = *screen.displayID;
         item.shortName = screen.name;
-        item.name = screen.name + QStringLiteral(" (") + QString::number(int(screen.frame.width())) +
-                    QChar(0x00D7) + QString::number(int(screen.frame.height())) +
+        item.name = screen.name + QStringLiteral(" (") + QString::number(int(screen.frame.width())) + QChar(0x00D7) +
+                    QString::number(int(screen.frame.height())) +
                     (first ? QStringLiteral(", with the tray") : QString()) + QLatin1Char(')');
         items.push_back(std::move(item));
     }

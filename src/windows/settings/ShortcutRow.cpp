@@ -13,7 +13,11 @@
 
 ShortcutRow::ShortcutRow(ShortcutAction action, Prefs& prefs, HotKeys& hotKeys, ShortcutRecorder& recorder,
                          QWidget* parent)
-    : QWidget(parent), action_(action), prefs_(prefs), hotKeys_(hotKeys), recorder_(recorder)
+    : QWidget(parent),
+      action_(action),
+      prefs_(prefs),
+      hotKeys_(hotKeys),
+      recorder_(recorder)
 {
     setObjectName(QStringLiteral("shortcut.") + ShortcutActionInfo::name(action));
     auto* row = new QHBoxLayout(this);

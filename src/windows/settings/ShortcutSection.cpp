@@ -5,8 +5,10 @@
 #include "windows/settings/ShortcutRow.h"
 
 ShortcutSection::ShortcutSection(Prefs& prefs, HotKeys& hotKeys, ShortcutRecorder& recorder, QWidget* parent)
-    : FormSection(QStringLiteral("Keyboard shortcuts"), parent), recorder_(recorder)
+    : FormSection(QStringLiteral("Keyboard shortcuts"), parent),
+      recorder_(recorder)
 {
+    setObjectName(QStringLiteral("keyboardShortcuts"));
     for (ShortcutAction action : ShortcutActionInfo::all)
         addRow(new ShortcutRow(action, prefs, hotKeys, recorder, this));
     message_ = new Caption({}, this);

@@ -8,7 +8,9 @@
 #include <cmath>
 
 SliderRow::SliderRow(const QString& title, int minimum, int maximum, int step, int valueWidth, QWidget* parent)
-    : QWidget(parent), minimum_(minimum), step_(step)
+    : QWidget(parent),
+      minimum_(minimum),
+      step_(step)
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);

@@ -40,7 +40,8 @@ QString sensitivityNote(WatchSensitivity sensitivity)
         return QStringLiteral(
             "Looks that point a little more clearly at your screens. Blurs in about a quarter of a second.");
     case WatchSensitivity::strict:
-        return QStringLiteral("Only steady looks with the eyes clearly seen on a screen. Blurs in about half a second.");
+        return QStringLiteral(
+            "Only steady looks with the eyes clearly seen on a screen. Blurs in about half a second.");
     }
     return {};
 }
@@ -75,7 +76,9 @@ WatchSection::WatchSection(const SettingsServices& services, ScreensModel& scree
       watcher_(services.watcher),
       screens_(screens)
 {
-    watchOn_ = new CheckRow(QStringLiteral("Blur when someone behind me looks at my screens"), QStringLiteral(" "), this);
+    setObjectName(QStringLiteral("someoneLooking"));
+    watchOn_ =
+        new CheckRow(QStringLiteral("Blur when someone behind me looks at my screens"), QStringLiteral(" "), this);
     watchOn_->setObjectName(QStringLiteral("watchOn"));
     watchOn_->caption()->setObjectName(QStringLiteral("watchStatus"));
     addRow(watchOn_);
@@ -153,7 +156,8 @@ WatchSection::WatchSection(const SettingsServices& services, ScreensModel& scree
     camera_ = new PickerRow(QStringLiteral("Camera"), this);
     camera_->setObjectName(QStringLiteral("watchCamera"));
     addRow(camera_);
-    connect(camera_, &PickerRow::picked, this, [this](const QVariant& value) { prefs_.setWatchCamera(value.toString()); });
+    connect(camera_, &PickerRow::picked, this,
+            [this](const QVariant& value) { prefs_.setWatchCamera(value.toString()); });
 
     cameraScreen_ = new PickerRow(QStringLiteral("The camera sits on"), this);
     cameraScreen_->setObjectName(QStringLiteral("watchCameraScreen"));
@@ -179,9 +183,9 @@ WatchSection::WatchSection(const SettingsServices& services, ScreensModel& scree
     refresh();
     connect(&prefs_, &Prefs::changed, this, &WatchSection::refresh);
     connect(&screens_, &ScreensModel::changed, this, &WatchSection::refresh);
-    for (auto signal : {&WatcherState::statusChanged, &WatcherState::someoneLookingChanged,
-                        &WatcherState::lastCaughtChanged, &WatcherState::camerasChanged,
-                        &WatcherState::cameraIsBuiltInChanged, &WatcherState::youViewsChanged})
+    for (auto signal :
+         {&WatcherState::statusChanged, &WatcherState::someoneLookingChanged, &WatcherState::lastCaughtChanged,
+          &WatcherState::camerasChanged, &WatcherState::cameraIsBuiltInChanged, &WatcherState::youViewsChanged})
         connect(&watcher_, signal, this, &WatchSection::refresh);
 }
 

@@ -4,13 +4,16 @@
 #include "windows/settings/CheckRow.h"
 
 WhenBlurringSection::WhenBlurringSection(Prefs& prefs, QWidget* parent)
-    : FormSection(QStringLiteral("When you blur"), parent), prefs_(prefs)
+    : FormSection(QStringLiteral("When you blur"), parent),
+      prefs_(prefs)
 {
+    setObjectName(QStringLiteral("whenBlurring"));
     mute_ = new CheckRow(QStringLiteral("Mute the sound"),
                          QStringLiteral("It comes back when you show the screens again."), this);
     mute_->setObjectName(QStringLiteral("muteSound"));
-    pause_ = new CheckRow(QStringLiteral("Pause what's playing"),
-                          QStringLiteral("Videos and music in any app (Chrome, Firefox, Rhythmbox, Spotify\u2026)."), this);
+    pause_ =
+        new CheckRow(QStringLiteral("Pause what's playing"),
+                     QStringLiteral("Videos and music in any app (Chrome, Firefox, Rhythmbox, Spotify\u2026)."), this);
     pause_->setObjectName(QStringLiteral("pauseMedia"));
     resume_ = new CheckRow(QStringLiteral("Play it again when you show the screens"),
                            QStringLiteral("Only what was paused for the blur: something you'd paused yourself stays "

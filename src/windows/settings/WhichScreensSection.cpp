@@ -14,8 +14,11 @@
 #include <algorithm>
 
 WhichScreensSection::WhichScreensSection(Prefs& prefs, ScreensModel& screens, QWidget* parent)
-    : FormSection(QStringLiteral("Which screens"), parent), prefs_(prefs), screens_(screens)
+    : FormSection(QStringLiteral("Which screens"), parent),
+      prefs_(prefs),
+      screens_(screens)
 {
+    setObjectName(QStringLiteral("whichScreens"));
     auto* scopeRow = new QWidget(this);
     {
         auto* row = new QHBoxLayout(scopeRow);

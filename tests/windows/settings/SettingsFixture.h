@@ -63,8 +63,7 @@ struct SettingsWorld {
     }
 
     // A named part of the open window; a missing one fails the test.
-    template <class T>
-    T& get(const QString& name)
+    template <class T> T& get(const QString& name)
     {
         T* found = open().findChild<T*>(name);
         if (!found)
