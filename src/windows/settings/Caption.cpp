@@ -23,6 +23,8 @@ Caption::Caption(const QString& text, QWidget* parent) : QLabel(text, parent)
 {
     setWordWrap(true);
     setTextFormat(Qt::PlainText);
+    // Labels on a panel would draw in the panel's text colour otherwise.
+    setForegroundRole(QPalette::WindowText);
     QFont small = font();
     if (small.pointSizeF() > 0)
         small.setPointSizeF(small.pointSizeF() * kCaptionScale);

@@ -51,7 +51,8 @@ SettingsView::SettingsView(SettingsServices services)
 
     scroll_ = new QScrollArea(this);
     scroll_->setWidgetResizable(true);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Rows wrap to the width; a scroll bar rather than cut text should one still not fit.
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidget(form);
     auto* layout = new QVBoxLayout(this);

@@ -4,7 +4,7 @@
 #include "app/shortcuts/HotKeys.h"
 #include "app/shortcuts/ShortcutRecorder.h"
 #include "windows/settings/Caption.h"
-#include "windows/settings/TitleColumn.h"
+#include "windows/settings/TitledRow.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -20,20 +20,20 @@ ShortcutRow::ShortcutRow(ShortcutAction action, Prefs& prefs, HotKeys& hotKeys, 
       recorder_(recorder)
 {
     setObjectName(QStringLiteral("shortcut.") + ShortcutActionInfo::name(action));
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
-    auto* label = new TitleColumn(ShortcutActionInfo::title(action), subtitle(action), this);
-    note_ = label->caption();
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* row = new TitledRow(ShortcutActionInfo::title(action), subtitle(action), this);
+    layout->addWidget(row);
+    note_ = row->caption();
 
-    record_ = new QPushButton(this);
+    record_ = new QPushButton;
     record_->setMinimumWidth(96);
     // Keys typed while recording go to the recorder, not to this button.
     record_->setFocusPolicy(Qt::TabFocus);
 
     // The remove and "Default" buttons take turns in one place of fixed
     // width, so the record buttons of all rows line up.
-    auto* trailing = new QWidget(this);
+    auto* trailing = new QWidget;
     auto* trailingLayout = new QHBoxLayout(trailing);
     trailingLayout->setContentsMargins(0, 0, 0, 0);
     remove_ = new QToolButton(trailing);
@@ -48,9 +48,8 @@ ShortcutRow::ShortcutRow(ShortcutAction action, Prefs& prefs, HotKeys& hotKeys, 
     trailingLayout->addWidget(default_, 0, Qt::AlignCenter);
     trailing->setFixedWidth(std::max(remove_->sizeHint().width(), default_->sizeHint().width()));
 
-    row->addWidget(label, 1);
-    row->addWidget(record_);
-    row->addWidget(trailing);
+    row->addControl(record_);
+    row->addControl(trailing);
 
     connect(record_, &QPushButton::clicked, this, [this] {
         if (isRecording())

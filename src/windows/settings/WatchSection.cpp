@@ -7,7 +7,7 @@
 #include "windows/settings/ReportRow.h"
 #include "windows/settings/ScreensModel.h"
 #include "windows/settings/SettingsServices.h"
-#include "windows/settings/TitleColumn.h"
+#include "windows/settings/TitledRow.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -139,19 +139,13 @@ WatchSection::WatchSection(const SettingsServices& services, ScreensModel& scree
     addRow(wink_);
     connect(wink_, &CheckRow::clicked, this, [this](bool on) { prefs_.setWatchWink(on); });
 
-    auto* youRow = new QWidget(this);
-    {
-        auto* row = new QHBoxLayout(youRow);
-        row->setContentsMargins(0, 0, 0, 0);
-        youViews_ = new TitleColumn(QStringLiteral("Recognises you"), {}, youRow);
-        youViews_->caption()->setObjectName(QStringLiteral("youViewsNote"));
-        forgetFace_ = new QPushButton(QStringLiteral("Forget My Face"), youRow);
-        forgetFace_->setObjectName(QStringLiteral("forgetFace"));
-        row->addWidget(youViews_, 1);
-        row->addWidget(forgetFace_, 0, Qt::AlignTop);
-        connect(forgetFace_, &QPushButton::clicked, this, [hook = services.forgetFace] { hook(); });
-    }
-    addRow(youRow);
+    youViews_ = new TitledRow(QStringLiteral("Recognises you"), {}, this);
+    youViews_->caption()->setObjectName(QStringLiteral("youViewsNote"));
+    forgetFace_ = new QPushButton(QStringLiteral("Forget My Face"));
+    forgetFace_->setObjectName(QStringLiteral("forgetFace"));
+    youViews_->addControl(forgetFace_);
+    addRow(youViews_);
+    connect(forgetFace_, &QPushButton::clicked, this, [hook = services.forgetFace] { hook(); });
 
     camera_ = new PickerRow(QStringLiteral("Camera"), this);
     camera_->setObjectName(QStringLiteral("watchCamera"));

@@ -10,7 +10,7 @@ class Prefs;
 class QPushButton;
 class ReportRow;
 class ScreensModel;
-class TitleColumn;
+class TitledRow;
 class WatcherState;
 
 // "Someone looking": watching and what the watcher is doing, its sensitivity
@@ -37,7 +37,7 @@ private:
     Caption* sensitivityNote_;
     CheckRow* showAgain_;
     CheckRow* wink_;
-    TitleColumn* youViews_;
+    TitledRow* youViews_;
     QPushButton* forgetFace_;
     PickerRow* camera_;
     PickerRow* cameraScreen_;

@@ -11,6 +11,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -162,15 +166,53 @@ TEST(SettingsWindow, TheWheelScrollsTheFormUnlessAListHasTheFocus)
     EXPECT_EQ(w.writes, QStringList{"style"});
 }
 
+TEST(SettingsWindow, EverythingFitsTheWidthWithALargeFont)
+{
+    // As a desktop with large text sets it before the window is made.
+    const QFont before = QApplication::font();
+    QFont large = before;
+    large.setPointSizeF(14);
+    QApplication::setFont(large);
+    SettingsWorld w(twoScreens(), {{"blurScope", "chosen"}, {"buttonOn", false}});
+    w.watcher.setStatus(WatchStatus::noAccess());
+    w.watcher.setCameras({{"cam-a", "Desk Camera", true}, {"cam-b", "Room Camera", false}});
+    w.watcher.setCameraIsBuiltIn(false);
+    const QScrollArea& scroll = *w.open().findChild<QScrollArea*>();
+    const int room = SettingsView::formWidth - scroll.verticalScrollBar()->sizeHint().width();
+    const int needed = scroll.widget()->minimumSizeHint().width();
+    QApplication::setFont(before);
+    EXPECT_LE(needed, room);
+}
+
+TEST(CheckRow, AClickOnTheTitleTicksTheBox)
+{
+    SettingsWorld w;
+    QLabel& title = *w.get<CheckRow>("watchWink").title();
+    w.writes.clear();
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), title.mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), title.mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&title, &press);
+    QCoreApplication::sendEvent(&title, &release);
+
+    EXPECT_EQ(w.writes, QStringList{"watchWink"});
+    EXPECT_FALSE(w.world.prefs.watchWink());
+}
+
 TEST(Caption, ColoursFollowTheSurroundingPalette)
 {
     QWidget parent;
     QPalette light;
     light.setColor(QPalette::Window, Qt::white);
     light.setColor(QPalette::WindowText, Qt::black);
+    light.setColor(QPalette::Text, Qt::black);
     parent.setPalette(light);
+    // On a panel, as in the form.
+    parent.setBackgroundRole(QPalette::Base);
     auto* caption = new Caption(QStringLiteral("text"), &parent);
-    auto text = [caption] { return caption->palette().color(QPalette::Active, QPalette::WindowText); };
+    // The colour the caption draws its text in.
+    auto text = [caption] { return caption->palette().color(QPalette::Active, caption->foregroundRole()); };
     const QColor dimmedOnLight = text();
     EXPECT_GT(dimmedOnLight.lightnessF(), 0.2);
     EXPECT_LT(dimmedOnLight.lightnessF(), 0.8);
@@ -178,6 +220,7 @@ TEST(Caption, ColoursFollowTheSurroundingPalette)
     QPalette dark = light;
     dark.setColor(QPalette::Window, QColor(40, 40, 40));
     dark.setColor(QPalette::WindowText, QColor(235, 235, 235));
+    dark.setColor(QPalette::Text, QColor(235, 235, 235));
     parent.setPalette(dark);
     EXPECT_GT(text().lightnessF(), 0.5);
     EXPECT_LT(text().lightnessF(), 0.95);
