@@ -7,6 +7,7 @@
 #include "app/hush/Hush.h"
 #include "app/settings/Prefs.h"
 #include "app/shell/AppDelegate.h"
+#include "app/shell/LoginItem.h"
 #include "app/shell/Shutdown.h"
 #include "app/shell/SingleInstance.h"
 #include "app/shortcuts/HotKeys.h"
@@ -23,16 +24,17 @@
 #include "platform/linux/TerminationSignal.h"
 #include "platform/linux/VideoDevicePermission.h"
 #include "platform/linux/X11CoverBackend.h"
+#include "platform/linux/X11WindowActivation.h"
 #include "platform/linux/XcbGlobalKeys.h"
 #include "platform/linux/XkbKeyboardLayout.h"
 #include "platform/linux/camera/GStreamerCameraSystem.h"
 #include "platform/linux/camera/GStreamerCaptureBackend.h"
 #include "watcher/LogFile.h"
 #include "watcher/Watcher.h"
-#include "windows/SettingsWindow.h"
 #include "windows/WatchTestWindow.h"
+#include "windows/settings/SettingsWindow.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDBusConnection>
 
 namespace {
@@ -112,6 +114,29 @@ struct AppRoot::Parts {
     Shared<Bubble>::Registration bubbleShared{bubble, "The floating buttons"};
     WatchTestWindow watchTest;
     Shared<WatchTestWindow>::Registration watchTestShared{watchTest, "The camera test window"};
+    SettingsWindow settingsWindow{SettingsServices{
+        .prefs = prefs,
+        .cover = cover,
+        .screens = screens,
+        .hotKeys = hotKeys,
+        .watcher = watcher.state(),
+        .loginEnabled = [] { return LoginItem::enabled(); },
+        .setLogin = [](bool on) { LoginItem::set(on); },
+        .openCameraPrivacySettings = [this] { watcher.openCameraPrivacySettings(); },
+        .forgetFace = [] {},
+        .showWatchTest = [this] { showWatchTest(); },
+        .saveReport = [](ReportPeriod period) { ActivityReport::save(period); },
+        .beep = [] { QApplication::beep(); },
+        .bringForward = [](QWidget& window) { X11WindowActivation::bringForward(window); },
+    }};
+    Shared<SettingsWindow>::Registration settingsWindowShared{settingsWindow, "The settings window"};
+
+    void showWatchTest()
+    {
+        watchTest.show();
+        // Until the window exists, opening it only runs the camera for it.
+        watcher.setTesting(true);
+    }
 
     Shutdown shutdown{
         {[this] { watcher.saveForExit(); }, [this] { activity->saveIfNeeded(true); }, [this] { hush.restore(); }}};
@@ -132,11 +157,7 @@ AppRoot::Parts::Parts(QString socket, QString identity)
                    hooks.reloadHotKeys = [this] { hotKeys.reload(); };
                    hooks.startWatcher = [this] { watcher.start(); };
                    hooks.showSettings = [] { SettingsWindow::show(); };
-                   hooks.showWatchTest = [this] {
-                       watchTest.show();
-                       // Until the window exists, opening it only runs the camera for it.
-                       watcher.setTesting(true);
-                   };
+                   hooks.showWatchTest = [this] { showWatchTest(); };
                    hooks.saveReport = [](ReportPeriod period) { ActivityReport::save(period); };
                    hooks.cameraDenied = [this] {
                        return cameraPermission.status() == CameraPermission::Status::noAccess;

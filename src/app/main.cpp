@@ -46,6 +46,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("peeklid"));
     QApplication::setApplicationDisplayName(QStringLiteral("Peeklid"));
+    QApplication::setApplicationVersion(QStringLiteral(PEEKLID_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("peeklid"));
     // A tray application: closing a window never ends it.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -13,11 +13,6 @@
 
 namespace {
 
-// X key codes of B and A: the defaults are Ctrl+Alt+Super+B and Ctrl+Alt+Super+A.
-constexpr uint32_t kKeyB = 56;
-constexpr uint32_t kKeyA = 38;
-constexpr uint32_t kDefaultModifiers = Shortcut::control | Shortcut::option | Shortcut::command;
-
 // An integral value of a stored number, kept inside `int` so clamping never overflows.
 int integerOf(double number)
 {
@@ -322,18 +317,12 @@ std::optional<Shortcut> Prefs::shortcut(ShortcutAction action) const
                 return std::nullopt;
             return Shortcut{toUInt32((*numbers)[0]), toUInt32((*numbers)[1])};
         }
-    switch (action) {
-    case ShortcutAction::toggle: {
+    if (action == ShortcutAction::toggle) {
         const auto hotkeyOn = d_.object(QStringLiteral("hotkeyOn"));
         if (hotkeyOn && hotkeyOn->isBool() && !hotkeyOn->toBool())
             return std::nullopt;
-        return Shortcut{kKeyB, kDefaultModifiers};
     }
-    case ShortcutAction::all: return Shortcut{kKeyA, kDefaultModifiers};
-    case ShortcutAction::this_:
-    case ShortcutAction::showAll: return std::nullopt;
-    }
-    return std::nullopt;
+    return ShortcutActionInfo::defaultShortcut(action);
 }
 
 void Prefs::setShortcut(std::optional<Shortcut> shortcut, ShortcutAction action)

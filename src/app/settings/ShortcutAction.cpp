@@ -1,5 +1,11 @@
 #include "app/settings/ShortcutAction.h"
 
+namespace {
+// X key codes of B and A.
+constexpr uint32_t kKeyB = 56;
+constexpr uint32_t kKeyA = 38;
+constexpr uint32_t kDefaultModifiers = Shortcut::control | Shortcut::option | Shortcut::command;
+}
 
 QString ShortcutActionInfo::name(ShortcutAction action)
 {
@@ -32,3 +38,14 @@ QString ShortcutActionInfo::title(ShortcutAction action)
 }
 
 uint32_t ShortcutActionInfo::hotKeyId(ShortcutAction action) { return static_cast<uint32_t>(action) + 1; }
+
+std::optional<Shortcut> ShortcutActionInfo::defaultShortcut(ShortcutAction action)
+{
+    switch (action) {
+    case ShortcutAction::toggle: return Shortcut{kKeyB, kDefaultModifiers};
+    case ShortcutAction::all: return Shortcut{kKeyA, kDefaultModifiers};
+    case ShortcutAction::this_:
+    case ShortcutAction::showAll: return std::nullopt;
+    }
+    return std::nullopt;
+}

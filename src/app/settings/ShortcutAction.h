@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/settings/Shortcut.h"
+
 #include <QString>
 
 #include <array>
@@ -18,4 +20,7 @@ QString name(ShortcutAction action);
 std::optional<ShortcutAction> fromName(const QString& name);
 QString title(ShortcutAction action);
 uint32_t hotKeyId(ShortcutAction action);
+// The shortcut an action has until the user records or removes one:
+// Ctrl+Alt+Super+B for toggle, Ctrl+Alt+Super+A for all, none for the others.
+std::optional<Shortcut> defaultShortcut(ShortcutAction action);
 }

@@ -40,6 +40,8 @@ public:
     void stop();
     // A key press while recording.
     void handle(const KeyPress& press);
+    // Takes the message away, as a shortcut row's remove and default buttons do.
+    void clearMessage() { setMessage(std::nullopt); }
 
 Q_SIGNALS:
     void recordingChanged();
