@@ -28,22 +28,27 @@ float iou(const cv::Rect2f& a, const cv::Rect2f& b) {
 
 // Yaw and pitch of the head from the six key points (eyes, nose tip, mouth, ear
 // tragions; the person's right first) in frame pixels: a perspective fit of a
-// generic head, camera looking along +z, y down.
-std::pair<double, double> headPose(const std::array<cv::Point2f, 6>& keys, int width, int height) {
+// generic head, camera looking along +z, y down, `focal` in pixels. The angles are
+// taken relative to the line of sight through `centre`, the middle of the face's
+// box, so that a face looking into the camera reads 0 wherever it sits.
+std::pair<double, double> headPose(const std::array<cv::Point2f, 6>& keys, const cv::Point2f& centre, int width,
+                                   int height, double focal) {
     static const std::vector<cv::Point3f> head = {
         {-33, -35, 30}, {33, -35, 30}, {0, 0, 0}, {0, 35, 20}, {-75, -30, 100}, {75, -30, 100}};
-    const double f = std::max(width, height);
-    const cv::Matx33d camera(f, 0, width / 2.0, 0, f, height / 2.0, 0, 0, 1);
+    const cv::Matx33d camera(focal, 0, width / 2.0, 0, focal, height / 2.0, 0, 0, 1);
     cv::Vec3d rvec, tvec(0, 0, 1000);
     std::vector<cv::Point2f> image(keys.begin(), keys.end());
     if (!cv::solvePnP(head, image, camera, cv::noArray(), rvec, tvec, false, cv::SOLVEPNP_EPNP)) return {0, 0};
     cv::solvePnP(head, image, camera, cv::noArray(), rvec, tvec, true, cv::SOLVEPNP_ITERATIVE);
     cv::Matx33d r;
     cv::Rodrigues(rvec, r);
-    // Where the nose points (toward the camera is -z in the head's frame).
+    // Where the nose points (toward the camera is -z in the head's frame), as
+    // angles in the camera's frame, less the angles of the line of sight.
     const cv::Vec3d d = r * cv::Vec3d(0, 0, -1);
-    const double yaw = std::atan2(d[0], -d[2]) * 180.0 / M_PI;
-    const double pitch = std::atan2(-d[1], -d[2]) * 180.0 / M_PI;
+    const double sightX = std::atan((centre.x - width / 2.0) / focal);
+    const double sightY = std::atan((centre.y - height / 2.0) / focal);
+    const double yaw = (std::atan2(d[0], -d[2]) + sightX) * 180.0 / M_PI;
+    const double pitch = (std::atan2(-d[1], -d[2]) - sightY) * 180.0 / M_PI;
     return {yaw, pitch};
 }
 
@@ -63,6 +68,11 @@ BlazeFaceDetector::BlazeFaceDetector(const std::filesystem::path& wholeModel,
                            [](const NeuralNet::Output& o) { return o.shape.size() == 4; });
     };
     available_ = fourHeads(whole_) && fourHeads(region_);
+}
+
+void BlazeFaceDetector::setFocalLength(double pictureWidths) {
+    std::lock_guard lock(mutex_);
+    if (pictureWidths > 0 && std::isfinite(pictureWidths)) focal_ = pictureWidths;
 }
 
 std::vector<std::vector<FaceObservation>> BlazeFaceDetector::faces(const VideoFrame& frame,
@@ -170,7 +180,8 @@ std::vector<FaceObservation> BlazeFaceDetector::search(const VideoFrame& frame, 
         face.box = VideoGeometry::fromImagePixels(QRectF(box.x, box.y, box.width, box.height), frame.width(),
                                                   frame.height());
         face.confidence = candidates[i].score;
-        auto [yaw, pitch] = headPose(keys, frame.width(), frame.height());
+        const cv::Point2f centre(box.x + box.width / 2, box.y + box.height / 2);
+        auto [yaw, pitch] = headPose(keys, centre, frame.width(), frame.height(), focal_ * frame.width());
         face.yaw = yaw;
         face.pitch = pitch;
         found.push_back(face);

@@ -23,6 +23,8 @@ public:
     std::vector<std::vector<FaceObservation>> faces(const VideoFrame& frame,
                                                     const std::vector<QRectF>& regions) override;
 
+    void setFocalLength(double pictureWidths) override;
+
     // Scores at or above this count as faces.
     void setThreshold(float threshold) { threshold_ = threshold; }
 
@@ -35,4 +37,5 @@ private:
     cv::Mat wholeSquare_, regionSquare_;  // the letterboxed inputs, reused
     bool available_ = false;
     float threshold_ = 0.6f;
+    double focal_ = 0.714;  // picture widths
 };
