@@ -25,3 +25,8 @@ add_executable(detector_benchmark ${vision_test_detectors}/DetectorBenchmark.cpp
 target_include_directories(detector_benchmark PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 target_compile_options(detector_benchmark PRIVATE ${PEEKLID_WARNINGS})
 target_link_libraries(detector_benchmark PRIVATE peeklid_vision benchmark::benchmark)
+
+add_executable(scene_benchmark ${vision_test_detectors}/SceneBenchmark.cpp ${vision_test_detectors}/Photos.cpp)
+target_include_directories(scene_benchmark PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+target_compile_options(scene_benchmark PRIVATE ${PEEKLID_WARNINGS})
+target_link_libraries(scene_benchmark PRIVATE peeklid_vision peeklid_watcher benchmark::benchmark)

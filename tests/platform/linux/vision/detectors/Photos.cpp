@@ -1,6 +1,9 @@
 #include "platform/linux/vision/detectors/Photos.h"
 
+#include <algorithm>
+
 #include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include "platform/linux/vision/ModelFiles.h"
 
@@ -12,8 +15,26 @@ std::string faceApiSample(int n) {
 
 std::string astronaut() { return "/usr/lib/python3/dist-packages/skimage/data/astronaut.png"; }
 
-std::string messi() { return "/usr/share/doc/opencv-doc/examples/data/messi5.jpg"; }
+std::string messi() { return opencvSample("messi5.jpg"); }
+
+std::string opencvSample(const std::string& name) { return "/usr/share/doc/opencv-doc/examples/data/" + name; }
 
 cv::Mat load(const std::string& path) { return cv::imread(path, cv::IMREAD_COLOR); }
+
+cv::Mat fitted(const cv::Mat& picture, cv::Size size, cv::Point2d centre) {
+    if (picture.empty()) return {};
+    const double want = double(size.width) / size.height;
+    cv::Rect part(0, 0, picture.cols, picture.rows);
+    if (double(picture.cols) / picture.rows > want) {
+        part.width = int(picture.rows * want);
+        part.x = std::clamp(int(centre.x * picture.cols) - part.width / 2, 0, picture.cols - part.width);
+    } else {
+        part.height = int(picture.cols / want);
+        part.y = std::clamp(int(centre.y * picture.rows) - part.height / 2, 0, picture.rows - part.height);
+    }
+    cv::Mat out;
+    cv::resize(picture(part), out, size, 0, 0, cv::INTER_AREA);
+    return out;
+}
 
 }  // namespace Photos
