@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <opencv2/core.hpp>
 
@@ -11,6 +12,10 @@ std::string faceApiSample(int n);  // 1...6
 std::string astronaut();
 std::string messi();
 std::string opencvSample(const std::string& name);
+// The fixture photos with people, and OpenCV's sample photos without anyone
+// (animals, textures, rooms, buildings).
+std::vector<std::string> withPeople();
+std::vector<std::string> withoutPeople();
 // An empty picture when the file is missing.
 cv::Mat load(const std::string& path);
 // The part of a picture around `centre` (0...1 of its width and height, from the
