@@ -103,6 +103,10 @@ std::vector<std::vector<FaceObservation>> BlazeFaceDetector::faces(const VideoFr
     for (size_t i = 0; i < regions.size(); ++i) {
         try {
             for (const auto& face : search(frame, regions[i], threshold, *net_, square_)) {
+                if (face.confidence >= sure) {
+                    results[i].push_back(face);
+                    continue;
+                }
                 float again = -1;
                 for (const auto& [box, score] : looked_)
                     if (VideoGeometry::intersectionOverUnion(box, face.box) > 0.5) again = score;

@@ -12,9 +12,9 @@
 // Face rectangles with the 256-pixel BlazeFace long-range model, on the whole frame
 // and on every region: a region, smaller than the frame, goes into the same input
 // and so is seen in more detail, which is what regions are searched for. Textures
-// and animal heads can score like faces; each candidate must also pass a second
-// look by the 128-pixel short-range model on a square around it, once per face and
-// batch. Yaw and pitch come from fitting the six face key points to a generic head.
+// and animal heads can score like faces; a candidate the model is not sure of must
+// also pass a second look by the 128-pixel short-range model on a square around it,
+// once per face and batch. Yaw and pitch come from fitting the six face key points to a generic head.
 class BlazeFaceDetector final : public FaceDetector {
 public:
     // The default models live in ModelFiles::folder().
@@ -29,8 +29,11 @@ public:
     void setFocalLength(double pictureWidths) override;
 
     // A candidate counts as a face when the model scores it at least `threshold` and
-    // the second look, on a square `lookAround` times its size, at least `lookThreshold`.
+    // the second look, on a square `lookAround` times its size, at least
+    // `lookThreshold`; one scored `sure` or more needs no second look (measured with
+    // peeklid-face-acceptance: no false face scored above 0.86).
     static constexpr float threshold = 0.6f;
+    static constexpr float sure = 0.9f;
     static constexpr double lookAround = 2;
     static constexpr float lookThreshold = 0.75f;
 

@@ -41,6 +41,7 @@ const std::vector<std::pair<std::string, std::vector<QPointF>>> kFaces = {
 struct Rule {
     const char* name;
     float score, look;
+    float sure = 1.1f;  // scores from here on need no second look
 };
 
 }  // namespace
@@ -84,20 +85,22 @@ int main() {
     const Rule rules[] = {{"score >= 0.6", 0.6f, 0},       {"score >= 0.7", 0.7f, 0},
                           {"score >= 0.8", 0.8f, 0},       {"score >= 0.86", 0.86f, 0},
                           {"score >= 0.6, look >= 0.7", 0.6f, 0.7f},
-                          {"score >= 0.6, look >= 0.75", BlazeFaceDetector::threshold, BlazeFaceDetector::lookThreshold},
-                          {"score >= 0.6, look >= 0.8", 0.6f, 0.8f}};
-    std::printf("\n%-28s %12s %12s\n", "rule", "real found", "false kept");
+                          {"score >= 0.6, look >= 0.75", 0.6f, 0.75f},
+                          {"score >= 0.6, look >= 0.8", 0.6f, 0.8f},
+                          {"the finder's: that, or >= 0.9", BlazeFaceDetector::threshold, BlazeFaceDetector::lookThreshold,
+                           BlazeFaceDetector::sure}};
+    std::printf("\n%-32s %12s %12s\n", "rule", "real found", "false kept");
     for (const auto& rule : rules) {
         std::vector<std::string> found;
         int falseKept = 0;
         for (const auto& c : all) {
-            if (c.score < rule.score || c.look < rule.look) continue;
+            if (c.score < rule.score || (c.look < rule.look && c.score < rule.sure)) continue;
             if (c.face < 0) ++falseKept;
             else found.push_back(c.photo + "#" + std::to_string(c.face));
         }
         std::sort(found.begin(), found.end());
         found.erase(std::unique(found.begin(), found.end()), found.end());
-        std::printf("%-28s %5zu of %-4d %12d\n", rule.name, found.size(), realFaces, falseKept);
+        std::printf("%-32s %5zu of %-4d %12d\n", rule.name, found.size(), realFaces, falseKept);
     }
     return 0;
 }
