@@ -12,8 +12,10 @@
 #include "app/shortcuts/HotKeys.h"
 #include "platform/Defaults.h"
 #include "platform/Platform.h"
+#include "platform/SerialQueue.h"
 #include "platform/Shared.h"
 #include "platform/SystemClock.h"
+#include "platform/linux/DBusPauseEvents.h"
 #include "platform/linux/MainQueue.h"
 #include "platform/linux/MprisMedia.h"
 #include "platform/linux/PulseSoundOutput.h"
@@ -23,6 +25,9 @@
 #include "platform/linux/X11CoverBackend.h"
 #include "platform/linux/XcbGlobalKeys.h"
 #include "platform/linux/XkbKeyboardLayout.h"
+#include "platform/linux/camera/GStreamerCameraSystem.h"
+#include "platform/linux/camera/GStreamerCaptureBackend.h"
+#include "watcher/LogFile.h"
 #include "watcher/Watcher.h"
 #include "windows/SettingsWindow.h"
 #include "windows/WatchTestWindow.h"
@@ -37,6 +42,20 @@ QString idList(const Cover::IDs& ids)
     for (uint32_t id : ids)
         parts << QString::number(id);
     return parts.join(QLatin1Char(','));
+}
+
+// The watcher's status as a case name, for the running copy's state.
+QString statusName(const WatchStatus& status)
+{
+    switch (status.kind) {
+    case WatchStatus::Case::watching: return QStringLiteral("watching");
+    case WatchStatus::Case::failed: return QStringLiteral("failed");
+    case WatchStatus::Case::off: return QStringLiteral("off");
+    case WatchStatus::Case::starting: return QStringLiteral("starting");
+    case WatchStatus::Case::noAccess: return QStringLiteral("noAccess");
+    case WatchStatus::Case::noCamera: return QStringLiteral("noCamera");
+    }
+    return {};
 }
 
 // Installs the platform services for as long as it lives.
@@ -66,6 +85,14 @@ struct AppRoot::Parts {
     PulseSoundOutput sound{mainQueue};
     MprisMedia media{QDBusConnection::sessionBus()};
     VideoDevicePermission cameraPermission;
+    // The watcher's queues: the capture's starts and stops, the scene analysis
+    // (below the interface's priority), and the frames (as high as allowed).
+    SerialQueue cameraQueue{QStringLiteral("peeklid.camera")};
+    SerialQueue watchQueue{QStringLiteral("peeklid.watch"), SerialQueue::Priority::lower};
+    SerialQueue eyesQueue{QStringLiteral("peeklid.eyes"), SerialQueue::Priority::highest};
+    GStreamerCameraSystem cameraSystem{mainQueue};
+    GStreamerCaptureBackend capture{SystemClock::shared()};
+    DBusPauseEvents pauseEvents{QDBusConnection::systemBus(), QDBusConnection::sessionBus()};
 
     // The components, each registered as its shared instance.
     Prefs prefs{defaults, screens};
@@ -74,7 +101,8 @@ struct AppRoot::Parts {
     Shared<Cover>::Registration coverShared{cover, "The cover"};
     std::unique_ptr<Activity> activity = Activity::makeStandard(SystemClock::shared());
     Shared<Activity>::Registration activityShared{*activity, "The activity store"};
-    Watcher watcher;
+    Watcher watcher{{prefs, cover, *activity, screens, cameraSystem, capture, cameraPermission, pauseEvents,
+                     SystemClock::shared(), {mainQueue, cameraQueue, watchQueue, eyesQueue}, LogFile::standardPath()}};
     Shared<Watcher>::Registration watcherShared{watcher, "The watcher"};
     Hush hush{{prefs, cover, [this] { return watcher.autoBlurred(); }, mainQueue, sound, media}};
     Shared<Hush>::Registration hushShared{hush, "Hush"};
@@ -85,7 +113,8 @@ struct AppRoot::Parts {
     WatchTestWindow watchTest;
     Shared<WatchTestWindow>::Registration watchTestShared{watchTest, "The camera test window"};
 
-    Shutdown shutdown{{[this] { activity->saveIfNeeded(true); }, [this] { hush.restore(); }}};
+    Shutdown shutdown{
+        {[this] { watcher.saveForExit(); }, [this] { activity->saveIfNeeded(true); }, [this] { hush.restore(); }}};
     AppDelegate delegate;
     SingleInstance instance;
 };
@@ -103,7 +132,11 @@ AppRoot::Parts::Parts(QString socket, QString identity)
                    hooks.reloadHotKeys = [this] { hotKeys.reload(); };
                    hooks.startWatcher = [this] { watcher.start(); };
                    hooks.showSettings = [] { SettingsWindow::show(); };
-                   hooks.showWatchTest = [this] { watchTest.show(); };
+                   hooks.showWatchTest = [this] {
+                       watchTest.show();
+                       // Until the window exists, opening it only runs the camera for it.
+                       watcher.setTesting(true);
+                   };
                    hooks.saveReport = [](ReportPeriod period) { ActivityReport::save(period); };
                    hooks.cameraDenied = [this] {
                        return cameraPermission.status() == CameraPermission::Status::noAccess;
@@ -117,9 +150,9 @@ AppRoot::Parts::Parts(QString socket, QString identity)
               case SingleInstance::Request::Kind::open: delegate.open(request.urls); break;
               case SingleInstance::Request::Kind::reopen: delegate.reopen(); break;
               case SingleInstance::Request::Kind::state:
-                  return QStringLiteral("pid=%1 blurred=%2 connected=%3")
+                  return QStringLiteral("pid=%1 blurred=%2 connected=%3 watch=%4")
                       .arg(QString::number(QCoreApplication::applicationPid()), idList(cover.blurred()),
-                           idList(cover.connected()));
+                           idList(cover.connected()), statusName(watcher.state().status()));
               }
               return {};
           },

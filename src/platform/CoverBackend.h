@@ -43,4 +43,6 @@ public:
 signals:
     // The reduce-transparency wish changed; on the main thread.
     void reduceTransparencyChanged();
+    // A compositor arrived or left; on the main thread. compositing() tells which.
+    void compositingChanged();
 };

@@ -1,10 +1,53 @@
 #include "platform/SerialQueue.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <future>
 #include <pthread.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
-SerialQueue::SerialQueue(QString label) : label_(std::move(label)), thread_([this] { run(); }) {}
+namespace {
+
+// Nice steps below the process for work that may wait.
+constexpr int kLowerBy = 4;
+
+int currentNice()
+{
+    errno = 0;
+    const int value = ::getpriority(PRIO_PROCESS, pid_t(::syscall(SYS_gettid)));
+    return errno == 0 ? value : 0;
+}
+
+// On Linux a nice value set for a thread id applies to that thread alone.
+bool setNice(int value) { return ::setpriority(PRIO_PROCESS, pid_t(::syscall(SYS_gettid)), value) == 0; }
+
+// Sets the calling thread's priority and gives the nice value it runs at.
+int applyPriority(SerialQueue::Priority priority)
+{
+    const int base = currentNice();
+    switch (priority) {
+    case SerialQueue::Priority::normal: break;
+    case SerialQueue::Priority::lower: setNice(std::min(base + kLowerBy, 19)); break;
+    case SerialQueue::Priority::highest:
+        // Whatever RLIMIT_NICE or the process's privileges allow: try from the
+        // top down and keep the first the system accepts.
+        for (int value = -20; value < base; ++value)
+            if (setNice(value))
+                break;
+        break;
+    }
+    return currentNice();
+}
+
+} // namespace
+
+SerialQueue::SerialQueue(QString label, Priority priority)
+    : label_(std::move(label)), priority_(priority), thread_([this] { run(); })
+{
+}
 
 SerialQueue::~SerialQueue()
 {
@@ -56,11 +99,22 @@ void SerialQueue::after(double seconds, Job job)
 
 bool SerialQueue::isCurrent() const { return std::this_thread::get_id() == thread_.get_id(); }
 
+int SerialQueue::niceness() const
+{
+    std::unique_lock lock(mutex_);
+    wake_.wait(lock, [this] { return started_; });
+    return niceness_;
+}
+
 void SerialQueue::run()
 {
     const QByteArray name = label_.right(15).toUtf8();
     pthread_setname_np(pthread_self(), name.constData());
+    const int niceness = applyPriority(priority_);
     std::unique_lock lock(mutex_);
+    niceness_ = niceness;
+    started_ = true;
+    wake_.notify_all();
     for (;;) {
         const auto now = std::chrono::steady_clock::now();
         while (!delayed_.empty() && delayed_.begin()->first <= now) {

@@ -35,11 +35,12 @@ void CameraSession::start(const CameraDevice& device)
     const uint64_t generation = ++generation_;
     const CameraChoice::Mode mode = CameraChoice::captureMode(device.formats);
     CaptureBackend::Request request{device.source, mode.format};
-    camera_.async([this, generation, request, name = device.name, view = mode.view, frames = frames_] {
+    camera_.async([this, generation, request, name = device.name, view = mode.view, builtIn = device.builtIn(),
+                   frames = frames_] {
         auto onError = [this, generation](const QString&) { main_.async([this, generation] { fail(generation); }); };
         const CaptureBackend::Result result = backend_.start(request, frames, onError);
         const Outcome outcome{result.outcome == CaptureBackend::Result::Outcome::started, name, view,
-                              failureText(result)};
+                              failureText(result), builtIn};
         if (hooks_.configured)
             hooks_.configured(outcome);
         main_.async([this, generation, outcome] { finish(generation, outcome); });

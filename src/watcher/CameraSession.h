@@ -25,6 +25,7 @@ public:
         QString name;     // the camera's
         QString view;     // the chosen wide format, "1920×1080"; empty under a preset
         QString failure;  // why it did not start, for people
+        bool builtIn = false;  // the computer's own camera
     };
     struct Hooks {
         // Camera queue, after each start, also one whose result is dropped.

@@ -1,7 +1,355 @@
 #include "watcher/Watcher.h"
 
+#include "activity/Activity.h"
+#include "app/cover/Cover.h"
+#include "app/settings/Prefs.h"
+#include "platform/CameraPermission.h"
+#include "platform/CameraSystem.h"
+#include "platform/Clock.h"
+#include "platform/Defaults.h"
+#include "platform/Queue.h"
+#include "platform/Screens.h"
 #include "platform/Shared.h"
+#include "watcher/CameraChoice.h"
+#include "watcher/LogFile.h"
+
+#include <QPointer>
+
+#include <algorithm>
+#include <chrono>
+#include <iterator>
+
+namespace {
+
+// Fades of the watcher's own blur: quick to cover a look, gentler to show again.
+constexpr double kLookFade = 0.03;
+constexpr double kShowAgainFade = 0.05;
+
+} // namespace
 
 Watcher& Watcher::shared() { return Shared<Watcher>::get(); }
 
-void Watcher::start() {}
+Watcher::Watcher(Services services)
+    : s_(std::move(services)),
+      q_(s_.queues),
+      session_(s_.capture, q_.main, q_.camera),
+      analysis_(watch_, share_, s_.clock,
+                {s_.steps.find,
+                 [this](DecisionPass::Handoff handoff) {
+                     q_.main.async([self = QPointer<Watcher>(this), handoff = std::move(handoff)] {
+                         if (self)
+                             self->handOff(handoff);
+                     });
+                 }}),
+      entry_(q_.eyes, q_.watch, share_,
+             {s_.steps.quickEyes, s_.steps.quickHands,
+              [this](const VideoFrame&) { FocalLength::readLens(watch_.focal, watch_.log.get()); },
+              [this](const VideoFrame& frame, double now) { analysis_.run(frame, now); }})
+{
+    CameraSession::Hooks hooks;
+    hooks.configured = [this](const CameraSession::Outcome& outcome) {
+        q_.watch.async([this, outcome] { cameraConfigured(outcome); });
+        q_.eyes.async([this] { entry_.cameraStarted(); });
+    };
+    hooks.stopped = [this] {
+        q_.watch.async([this] {
+            resetTracking();
+            saveProfileIfChanged();
+        });
+    };
+    hooks.published = [this](const CameraSession::Outcome& outcome) { cameraPublished(outcome); };
+    hooks.retry = [this] { update(true); };
+    session_.setHooks(std::move(hooks));
+    session_.setFrameHandler([this](const FramePtr& frame, double time) { entry_.deliver(frame, time); });
+}
+
+Watcher::~Watcher()
+{
+    session_.stop();
+    // Once the capture stopped no frame comes in; then the frame side and the
+    // analysis hand each other their last jobs.
+    q_.camera.sync([] {});
+    q_.eyes.sync([] {});
+    q_.watch.sync([] {});
+    q_.eyes.sync([] {});
+}
+
+void Watcher::start()
+{
+    Q_ASSERT(q_.main.isCurrent());
+    if (started_)
+        return;
+    started_ = true;
+    connect(&s_.prefs, &Prefs::changed, this, &Watcher::prefsChanged);
+    connect(&s_.cover, &Cover::changed, this, &Watcher::coverChanged);
+    connect(&s_.screens, &Screens::changed, this, &Watcher::remap);
+    s_.cameras.onChange([self = QPointer<Watcher>(this)](CameraSystem::Change change) {
+        if (self)
+            self->camerasChanged(change == CameraSystem::Change::connected);
+    });
+    connect(&s_.pauseEvents, &PauseEvents::event, this,
+            [this](PauseEvents::Source, bool pausing) { pauseEvent(pausing); });
+
+    if (const auto stored = s_.prefs.defaults().object(QStringLiteral("watchSeat")))
+        if (const auto seat = DeskSeat::fromStored(*stored))
+            q_.watch.async([this, seat = *seat] { watch_.you.seat = seat; });
+    state_.setYouViews(0);
+    publishViews();
+
+    listCameras();
+    remap();
+    update(false);
+}
+
+void Watcher::update(bool restart)
+{
+    Q_ASSERT(q_.main.isCurrent());
+    const bool watchOn = s_.prefs.watchOn();
+    const bool wanted = (watchOn || testing_) && !paused_;
+    if (!watchOn)
+        showAgain();
+    pushSetup();
+    if (!wanted) {
+        stopCamera();
+        state_.setStatus(WatchStatus::off());
+        return;
+    }
+    if (restart)
+        stopCamera();
+    if (session_.running())
+        return;
+    const auto device = CameraChoice::pickCamera(s_.cameras.devices(), s_.prefs.watchCamera());
+    // A test source needs no video device; every real camera does.
+    const bool needsDevice = !device || device->kind != CameraDevice::Kind::testSource;
+    if (needsDevice && s_.permission.status() == CameraPermission::Status::noAccess) {
+        state_.setStatus(WatchStatus::noAccess());
+        return;
+    }
+    startCamera(device);
+}
+
+void Watcher::startCamera(const std::optional<CameraDevice>& device)
+{
+    if (!device) {
+        state_.setStatus(WatchStatus::noCamera());
+        return;
+    }
+    state_.setStatus(WatchStatus::starting());
+    state_.setCameraIsBuiltIn(device->builtIn());
+    remap();
+    session_.start(*device);
+}
+
+void Watcher::stopCamera()
+{
+    if (!session_.running())
+        return;
+    session_.stop();
+    state_.setFaces({});
+    if (state_.someoneLooking()) {
+        state_.setSomeoneLooking(false);
+        showAgain();
+    }
+}
+
+void Watcher::cameraPublished(const CameraSession::Outcome& outcome)
+{
+    state_.setView(outcome.view);
+    state_.setStatus(outcome.started ? WatchStatus::watching(outcome.name) : WatchStatus::failed(outcome.failure));
+}
+
+void Watcher::cameraConfigured(const CameraSession::Outcome& outcome)
+{
+    Q_ASSERT(q_.watch.isCurrent());
+    resetTracking();
+    if (watch_.log)
+        watch_.log->write(QStringLiteral("camera %1 %2 builtIn %3")
+                              .arg(outcome.name, outcome.view,
+                                   outcome.builtIn ? QStringLiteral("true") : QStringLiteral("false")));
+}
+
+void Watcher::resetTracking()
+{
+    Q_ASSERT(q_.watch.isCurrent());
+    watch_.tracking.reset();
+    watch_.you.youID.reset();
+    AlertState& alert = watch_.alert;
+    if (!alert.alerting)
+        return;
+    alert.alerting = false;
+    s_.activity.lookEnded(s_.clock.monotonic() - alert.lookSince);
+    q_.main.async([self = QPointer<Watcher>(this)] {
+        if (!self || !self->state_.someoneLooking())
+            return;
+        self->state_.setSomeoneLooking(false);
+        self->showAgain();
+    });
+}
+
+void Watcher::listCameras()
+{
+    Q_ASSERT(q_.main.isCurrent());
+    std::vector<WatchCamera> cameras;
+    for (const CameraDevice& device : s_.cameras.devices())
+        cameras.push_back({device.id, device.name, device.builtIn()});
+    state_.setCameras(cameras);
+}
+
+void Watcher::camerasChanged(bool connected)
+{
+    listCameras();
+    // A new camera matters when none was found, or the one in use is not the
+    // computer's own; losing one always means picking again.
+    if (!connected || state_.status().kind == WatchStatus::Case::noCamera || !state_.cameraIsBuiltIn())
+        update(true);
+}
+
+void Watcher::pauseEvent(bool pausing)
+{
+    if (paused_ == pausing)
+        return;
+    paused_ = pausing;
+    update(false);
+}
+
+void Watcher::setTesting(bool on)
+{
+    Q_ASSERT(q_.main.isCurrent());
+    testing_ = on;
+    if (!on)
+        state_.setFaces({});
+    pushSetup();
+    update(false);
+}
+
+void Watcher::pushSetup()
+{
+    Q_ASSERT(q_.main.isCurrent());
+    WatchSetup::Settings settings;
+    settings.sensitivity = s_.prefs.watchSensitivity();
+    settings.map = state_.map();
+    settings.ignored = s_.prefs.watchIgnored();
+    settings.testing = testing_;
+    settings.watchWink = s_.prefs.watchWink();
+    settings.watchOn = s_.prefs.watchOn();
+    settings.watchFov = WatchSetup::storedFov(s_.prefs.defaults());
+    q_.watch.async([this, setup = WatchSetup::build(settings), fov = settings.watchFov, logOn = s_.prefs.watchLog()] {
+        installSetup(setup, fov, logOn);
+    });
+}
+
+void Watcher::installSetup(const WatchSetup& setup, double watchFov, bool logOn)
+{
+    Q_ASSERT(q_.watch.isCurrent());
+    watch_.setup = setup;
+    FocalLength::setFieldOfView(watch_.focal, watchFov);
+    if (!logOn)
+        watch_.log.reset();
+    else if (!watch_.log)
+        watch_.log = LogFile::open(s_.logPath);
+    share_.writeSettings(setup.gestures(), watch_.log);
+}
+
+void Watcher::remap()
+{
+    Q_ASSERT(q_.main.isCurrent());
+    const std::vector<ScreenInfo> screens = s_.screens.list();
+    const auto cameraOn = ScreenMap::cameraScreen(state_.cameraIsBuiltIn(), s_.prefs.watchCameraScreen(), screens);
+    state_.setMap(ScreenMap::current(screens, cameraOn));
+    pushSetup();
+}
+
+void Watcher::prefsChanged(const QString& key)
+{
+    if (key == QLatin1String("watchOn"))
+        update(false);
+    else if (key == QLatin1String("watchCamera"))
+        update(true);
+    else if (key == QLatin1String("watchCameraScreen"))
+        remap();
+    else if (key == QLatin1String("watchSensitivity") || key == QLatin1String("watchIgnored") ||
+             key == QLatin1String("watchLog") || key == QLatin1String("watchWink"))
+        pushSetup();
+}
+
+void Watcher::coverChanged()
+{
+    // A change the watcher did not make itself: whatever is still blurred now
+    // counts as blurred by hand, and the end of the look leaves it alone.
+    if (!acting_)
+        autoBlurred_.clear();
+}
+
+void Watcher::showAgain()
+{
+    if (autoBlurred_.empty())
+        return;
+    const std::set<uint32_t> screens = std::move(autoBlurred_);
+    autoBlurred_.clear();
+    if (!s_.prefs.watchShowAgain())
+        return;
+    acting_ = true;
+    s_.cover.hide(screens, kShowAgainFade);
+    acting_ = false;
+}
+
+void Watcher::handOff(const DecisionPass::Handoff& handoff)
+{
+    Q_ASSERT(q_.main.isCurrent());
+    if (handoff.faces)
+        state_.setFaces(*handoff.faces);
+    if (handoff.alertEdge)
+        lookingChanged(*handoff.alertEdge);
+}
+
+void Watcher::lookingChanged(bool looking)
+{
+    if (state_.someoneLooking() == looking)
+        return;
+    state_.setSomeoneLooking(looking);
+    if (!looking) {
+        showAgain();
+        return;
+    }
+    // With the camera running for the test window alone, a look is published
+    // but blurs nothing.
+    if (!s_.prefs.watchOn())
+        return;
+    state_.setLastCaught(QDateTime::fromMSecsSinceEpoch(
+        std::chrono::duration_cast<std::chrono::milliseconds>(s_.clock.wall().time_since_epoch()).count()));
+    std::set<uint32_t> screens;
+    const Cover::IDs connected = s_.cover.connected();
+    std::set_difference(connected.begin(), connected.end(), s_.cover.blurred().begin(), s_.cover.blurred().end(),
+                        std::inserter(screens, screens.end()));
+    if (screens.empty())
+        return;
+    acting_ = true;
+    s_.cover.show(screens, kLookFade);
+    acting_ = false;
+    autoBlurred_.insert(screens.begin(), screens.end());
+}
+
+void Watcher::publishViews()
+{
+    q_.watch.async([self = QPointer<Watcher>(this), this] {
+        // The number of stored views of the user's face comes with the face profile.
+        const int views = 0;
+        q_.main.async([self, views] {
+            if (self)
+                self->state_.setYouViews(views);
+        });
+    });
+}
+
+void Watcher::saveForExit()
+{
+    q_.watch.sync([this] { saveProfileIfChanged(); });
+}
+
+void Watcher::saveProfileIfChanged()
+{
+    Q_ASSERT(q_.watch.isCurrent());
+    // The user's face profile is saved here, when it changed, once it exists.
+}
+
+void Watcher::openCameraPrivacySettings() { s_.cameras.openPrivacySettings(); }

@@ -1,23 +1,160 @@
 #pragma once
 
+#include "platform/PauseEvents.h"
+#include "watcher/CameraSession.h"
+#include "watcher/EyeShareSlot.h"
+#include "watcher/FrameEntry.h"
+#include "watcher/SceneAnalysis.h"
+#include "watcher/WatchState.h"
+#include "watcher/WatcherState.h"
+
 #include <QObject>
+#include <QString>
 
 #include <cstdint>
+#include <optional>
 #include <set>
 
-// The camera watcher. For now only what the shell and the blur need of it:
-// until it watches, every blurred screen counts as blurred by hand.
+class Activity;
+class CameraPermission;
+class CameraSystem;
+class CaptureBackend;
+class Clock;
+class Cover;
+class Prefs;
+class Queue;
+class Screens;
+struct CameraDevice;
+
+// The camera watcher. On the main queue it decides whether the camera runs
+// (watching on or the camera test open, and not paused by sleep, a locked
+// screen or a session in the background), picks and starts the camera, keeps
+// the screen map and the settings snapshot, and publishes its state for the
+// windows. Frames arrive on its ".eyes" queue, which hands some of them to
+// the ".watch" queue for a scene analysis; the ".camera" queue starts and
+// stops the capture. Each piece of state belongs to one of these queues and is
+// written there only.
 class Watcher final : public QObject {
     Q_OBJECT
 public:
+    // The queues the watcher's work runs on: the main one, and its own three.
+    struct Queues {
+        Queue& main;
+        Queue& camera;  // starting and stopping the capture
+        Queue& watch;   // scene analysis, tracks, the user's face profile
+        Queue& eyes;    // every frame, the quick gesture checks
+    };
+    // What the detectors plug in: the quick checks of each frame and the
+    // search of the picture before each decision pass. Empty steps do nothing.
+    struct Steps {
+        decltype(FrameEntry::Hooks::quickEyes) quickEyes;
+        decltype(FrameEntry::Hooks::quickHands) quickHands;
+        decltype(SceneAnalysis::Hooks::find) find;
+    };
+    struct Services {
+        Prefs& prefs;
+        Cover& cover;
+        Activity& activity;
+        Screens& screens;
+        CameraSystem& cameras;
+        CaptureBackend& capture;
+        CameraPermission& permission;
+        PauseEvents& pauseEvents;
+        Clock& clock;
+        Queues queues;
+        // Where the watch log goes while "watchLog" is on.
+        QString logPath;
+        Steps steps = {};
+    };
+
     // The application's watcher, as its composition root built it.
     static Watcher& shared();
 
-    // Starts observing and, when watching is on, the camera.
+    // Starts nothing.
+    explicit Watcher(Services services);
+    // Stops the camera and waits until no queue holds work of the watcher's.
+    ~Watcher() override;
+
+    Watcher(const Watcher&) = delete;
+    Watcher& operator=(const Watcher&) = delete;
+
+    // Main queue, once at launch: follows the settings, the blur, the screens,
+    // the cameras and the pause events, restores what it learned, lists the
+    // cameras, maps the screens and starts the camera when it is wanted.
     void start();
+
+    // Main queue. The one place that decides whether the camera runs; with
+    // `restart` a running camera is stopped and picked again.
+    void update(bool restart);
+    // Main queue: hands the analysis a fresh settings snapshot.
+    void pushSetup();
+    // Main queue: maps the screens around the camera again, then pushSetup().
+    void remap();
+    // Main queue: the cameras for the settings window.
+    void listCameras();
+    // Main queue: the camera-test window opened or closed (or "watch-test").
+    // The camera runs for it even with watching off; closing empties `faces`.
+    void setTesting(bool on);
+    // Main queue, when the run ends: saves what the watcher keeps, waiting for
+    // its ".watch" queue.
+    void saveForExit();
+    // The desktop's camera privacy settings, where it has them.
+    void openCameraPrivacySettings();
+
+    // What the windows follow.
+    WatcherState& state() { return state_; }
+    const WatcherState& state() const { return state_; }
     // The screens the watcher blurred for the look in progress.
     const std::set<uint32_t>& autoBlurred() const { return autoBlurred_; }
+    bool testing() const { return testing_; }
+    bool paused() const { return paused_; }
+    // The camera runs or is starting.
+    bool running() const { return session_.running(); }
+
+    // Main queue: what a decision pass hands over (the faces in test mode, a
+    // look alert beginning or ending).
+    void handOff(const DecisionPass::Handoff& handoff);
+
+    // ".watch" queue only: the analysis state, for the scene harness and tests.
+    WatchState& watchState() { return watch_; }
 
 private:
+    // Main queue.
+    void prefsChanged(const QString& key);
+    void coverChanged();
+    void camerasChanged(bool connected);
+    void pauseEvent(bool pausing);
+    void startCamera(const std::optional<CameraDevice>& device);
+    void stopCamera();
+    void cameraPublished(const CameraSession::Outcome& outcome);
+    void lookingChanged(bool looking);
+    void showAgain();
+    void publishViews();
+
+    // ".watch" queue.
+    void installSetup(const WatchSetup& setup, double watchFov, bool logOn);
+    void resetTracking();
+    void cameraConfigured(const CameraSession::Outcome& outcome);
+    void saveProfileIfChanged();
+
+    Services s_;
+    Queues& q_;
+
+    // Main queue.
+    WatcherState state_;
+    CameraSession session_;
+    bool testing_ = false;
+    bool paused_ = false;
     std::set<uint32_t> autoBlurred_;
+    // True only while the watcher's own call into the cover runs.
+    bool acting_ = false;
+    bool started_ = false;
+
+    // ".watch" queue (the share has its own lock).
+    WatchState watch_;
+    EyeShareSlot share_;
+    SceneAnalysis analysis_;
+
+    // ".eyes" queue.
+    FrameEntry entry_;
 };

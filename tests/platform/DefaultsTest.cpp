@@ -1,9 +1,11 @@
 #include "platform/Defaults.h"
 
+#include "support/SmallDisk.h"
 #include "support/TempDir.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 
 #include <gtest/gtest.h>
@@ -79,6 +81,36 @@ TEST(Defaults, UnreadableFileIsKeptAsideAndNeverOverwritten)
         EXPECT_EQ(read(d.setAsidePath()), bad) << "a later save must leave the bad file alone";
         EXPECT_EQ(Defaults(path).object("strength"), QJsonValue(80));
     }
+}
+
+TEST(Defaults, ASaveThatDoesNotFitOnTheDiskLeavesThePreviousFile)
+{
+    SmallDisk disk(64);
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.reason().toStdString();
+    const QString path = disk.file("settings.json");
+    {
+        Defaults d(path);
+        d.set("strength", 120);
+        d.set("style", "light");
+    }
+    const QByteArray saved = read(path);
+    ASSERT_TRUE(saved.contains("light"));
+
+    {
+        Defaults d(path);
+        // Far more than the disk holds: the write runs out of space part way.
+        d.set("watchIgnored", QString(200 * 1024, QLatin1Char('x')));
+        EXPECT_EQ(d.object("strength"), QJsonValue(120)) << "the values stay in memory";
+    }
+    EXPECT_EQ(read(path).toStdString(), saved.toStdString());
+    EXPECT_EQ(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files), QStringList{"settings.json"})
+        << "no half-written or set-aside file is left";
+
+    Defaults restarted(path);
+    EXPECT_TRUE(restarted.setAsidePath().isEmpty());
+    EXPECT_EQ(restarted.object("strength"), QJsonValue(120));
+    EXPECT_EQ(restarted.object("style"), QJsonValue("light"));
 }
 
 TEST(Defaults, ConcurrentWritersLoseNothing)

@@ -8,6 +8,10 @@
 #include <limits>
 #include <vector>
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 namespace {
 
 TEST(SerialQueue, RunsJobsInOrderOneAtATime)
@@ -48,6 +52,20 @@ TEST(SerialQueue, DelayedJobsRunAfterTheirDelay)
     ran.get_future().wait();
     EXPECT_EQ(first, 1);
     EXPECT_EQ(second, 2);
+}
+
+TEST(SerialQueue, PrioritiesOrderTheThreadsNiceValues)
+{
+    SerialQueue normal("test.normal");
+    SerialQueue lower("test.lower", SerialQueue::Priority::lower);
+    SerialQueue highest("test.highest", SerialQueue::Priority::highest);
+    EXPECT_GT(lower.niceness(), normal.niceness());
+    // Without the right to raise priority, the highest is the process's own.
+    EXPECT_LE(highest.niceness(), normal.niceness());
+    // The nice value is the thread's own, as its jobs see it.
+    int seen = 100;
+    lower.sync([&] { seen = ::getpriority(PRIO_PROCESS, pid_t(::syscall(SYS_gettid))); });
+    EXPECT_EQ(seen, lower.niceness());
 }
 
 TEST(FakeQueue, RunsOnlyWhenDrainedOrAdvanced)

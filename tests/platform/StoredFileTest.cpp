@@ -1,5 +1,6 @@
 #include "platform/StoredFile.h"
 
+#include "support/SmallDisk.h"
 #include "support/TempDir.h"
 
 #include <QFile>
@@ -41,4 +42,17 @@ TEST(StoredFile, MoveAsideKeepsEveryUnreadableCopy)
     EXPECT_EQ(contents(two), "second");
     EXPECT_FALSE(QFileInfo::exists(path));
     EXPECT_TRUE(StoredFile::moveAside(dir.file("missing")).isEmpty());
+}
+
+TEST(StoredFile, AWriteThatRunsOutOfSpaceFailsAndKeepsTheOldFile)
+{
+    SmallDisk disk(64);
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.reason().toStdString();
+    const QString path = disk.file("activity.json");
+    ASSERT_TRUE(StoredFile::write(path, "old"));
+    EXPECT_FALSE(StoredFile::write(path, QByteArray(200 * 1024, 'x')));
+    EXPECT_EQ(contents(path), "old");
+    EXPECT_TRUE(StoredFile::write(path, "new")) << "the space of the failed write is free again";
+    EXPECT_EQ(contents(path), "new");
 }

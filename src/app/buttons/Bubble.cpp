@@ -41,6 +41,10 @@ void Bubble::start()
     // The covers go to the top whenever they are fitted, dressed or shown; the
     // buttons belong above them.
     connect(&cover_, &Cover::stacked, this, &Bubble::raiseAll);
+    connect(&cover_, &Cover::compositingChanged, this, [this] {
+        for (auto& [key, panel] : panels_)
+            panel->setCompositing(cover_.compositing());
+    });
     rebuild();
 }
 

@@ -34,12 +34,10 @@ BubblePanel::BubblePanel(double size, double idleAlpha, bool animate, bool compo
     setAttribute(Qt::WA_DeleteOnClose, false);
     setFocusPolicy(Qt::NoFocus);
     setFixedSize(side, side);
-    if (compositing) {
-        setAttribute(Qt::WA_TranslucentBackground);
-    } else {
-        // No see-through windows: cut the window itself round.
-        setMask(QRegion(rect().adjusted(1, 1, -1, -1), QRegion::Ellipse));
-    }
+    // See-through from the start, whatever runs now: the window's kind is fixed
+    // when it is made, and a compositor may arrive later.
+    setAttribute(Qt::WA_TranslucentBackground);
+    setCompositing(compositing);
 
     fade_ = new QPropertyAnimation(this, "windowOpacity", this);
     move_ = new QPropertyAnimation(this, "pos", this);
@@ -83,6 +81,14 @@ void BubblePanel::orderOut()
     move_->stop();
     fade_->stop();
     hide();
+}
+
+void BubblePanel::setCompositing(bool compositing)
+{
+    if (compositing)
+        clearMask();
+    else
+        setMask(QRegion(rect().adjusted(1, 1, -1, -1), QRegion::Ellipse));
 }
 
 void BubblePanel::setOpacity(double opacity)

@@ -20,8 +20,8 @@ public:
 
     // size: the diameter. idleAlpha: the opacity when idle (0.2...1).
     // animate: whether opacity changes are animated. compositing: whether
-    // windows can be see-through here; where not, the round shape comes from a
-    // window shape mask. The idle wait runs on `queue`.
+    // windows can be see-through here (see setCompositing). The idle wait runs
+    // on `queue`.
     BubblePanel(double size, double idleAlpha, bool animate, bool compositing, Queue& queue);
     ~BubblePanel() override;
 
@@ -39,6 +39,12 @@ public:
     void orderFront();
     // Hides it; the caller releases it.
     void orderOut();
+
+    // With a compositor the corners around the circle are see-through; without
+    // one they would show black, so a shape mask cuts the window round instead.
+    // Follows the compositor as it comes and goes.
+    void setCompositing(bool compositing);
+    bool shaped() const { return !mask().isEmpty(); }
 
     void setOpacity(double opacity);
     void fadeTo(double opacity, double seconds);

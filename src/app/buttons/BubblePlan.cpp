@@ -47,7 +47,10 @@ QPointF BubblePlan::place(const ScreenInfo& screen, double d, double side, doubl
 {
     const QRectF v = usable(screen);
     const double x = side < 0.5 ? v.left() : v.right() - d;
-    const double y = v.top() + down * std::max(v.height() - d, 0.0);
+    // A stored spot may come from anywhere (an edited file, another version):
+    // whatever it says, the button stays on its screen.
+    const double along = std::isnan(down) ? 0.0 : std::clamp(down, 0.0, 1.0);
+    const double y = v.top() + along * std::max(v.height() - d, 0.0);
     return {x, y};
 }
 

@@ -44,7 +44,8 @@ public:
     // The usable area a button keeps inside.
     static QRectF usable(const ScreenInfo& screen);
 
-    // A button of diameter d at a stored spot (side < 0.5 is the left edge).
+    // A button of diameter d at a stored spot (side < 0.5 is the left edge; down
+    // is held to 0...1, so the button is always inside the usable area).
     static QPointF place(const ScreenInfo& screen, double d, double side, double down);
 
     struct Drop {

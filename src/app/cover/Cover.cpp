@@ -34,6 +34,11 @@ void Cover::start()
             restyle();
     });
     connect(&backend_, &CoverBackend::reduceTransparencyChanged, this, &Cover::restyle);
+    connect(&backend_, &CoverBackend::compositingChanged, this, [this] {
+        // The compositor's blur came or went: blurred screens take what is there now.
+        restyle();
+        emit compositingChanged();
+    });
     QPointer<Cover> guard(this);
     for (const auto& [id, stack] : stacks_)
         mainQueue_.async([guard, id] {

@@ -63,6 +63,8 @@ signals:
     // The cover windows were brought to the front (fitted, dressed or shown);
     // windows that must stay above them raise themselves again.
     void stacked();
+    // A compositor arrived or left (after start()); compositing() tells which.
+    void compositingChanged();
 
 private:
     void syncScreens();

@@ -325,10 +325,16 @@ QMenu* AppDelegate::makeMenu(std::optional<uint32_t> screen)
                     group->addAction(action);
                 }
             }
-            connect(action, &QAction::triggered, this, [self, each] {
-                if (self)
-                    self->perform(each);
-            });
+            // Queued: the item's work runs once the menu has closed and its
+            // click is done. An action may open a modal dialog, whose event
+            // loop would otherwise delete the closed menu under the click.
+            connect(
+                action, &QAction::triggered, this,
+                [self, each] {
+                    if (self)
+                        self->perform(each);
+                },
+                Qt::QueuedConnection);
         }
     };
     auto* menu = new QMenu;

@@ -78,7 +78,8 @@ public:
     void statusClicked(bool context);
 
     // The menu for a screen (none: no screen) as plain items, and as a new QMenu
-    // whose actions call back into this delegate; the caller owns the menu.
+    // whose actions call back into this delegate on the next turn of the event
+    // loop, after the menu has closed; the caller owns the menu.
     std::vector<MenuItem> menuItems(std::optional<uint32_t> screen) const;
     QMenu* makeMenu(std::optional<uint32_t> screen);
     // Runs an item's action as choosing it in the menu would.

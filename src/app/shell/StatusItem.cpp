@@ -3,7 +3,6 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QMenu>
-#include <QPalette>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -52,6 +51,21 @@ void StatusItem::popUp(QMenu* menu)
 
 QIcon StatusItem::icon(bool slashed)
 {
+    // Trays on X11 show the picture as it is, on panels of any colour, and do
+    // not say which: a light eye with a dark outline and a dark pupil reads on
+    // dark and light panels alike.
+    const QColor light(0xf4, 0xf5, 0xf7);
+    const QColor dark(0x14, 0x16, 0x1a);
+    constexpr double rim = 2.2;
+    QPainterPath almond;
+    almond.moveTo(2.5, 16);
+    almond.cubicTo(8, 6, 24, 6, 29.5, 16);
+    almond.cubicTo(24, 26, 8, 26, 2.5, 16);
+    almond.closeSubpath();
+    const QPointF centre(16, 16);
+    constexpr double pupil = 4.4;
+    const QLineF slash(QPointF(6, 4.5), QPointF(26, 27.5));
+
     QIcon result;
     for (int size : {16, 22, 24, 32, 48, 64}) {
         QPixmap pixmap(size, size);
@@ -59,31 +73,22 @@ QIcon StatusItem::icon(bool slashed)
         QPainter p(&pixmap);
         p.setRenderHint(QPainter::Antialiasing);
         p.scale(size / 32.0, size / 32.0);
-        // One colour, the theme's text colour, like the tray's symbolic icons.
-        const QColor ink = QGuiApplication::palette().color(QPalette::WindowText);
-        // The lids: two arcs meeting at the corners of the eye.
-        QPainterPath lids;
-        lids.moveTo(3, 16);
-        lids.cubicTo(8, 7, 24, 7, 29, 16);
-        lids.cubicTo(24, 25, 8, 25, 3, 16);
-        p.setPen(QPen(ink, 2.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        p.setBrush(Qt::NoBrush);
-        p.drawPath(lids);
+        p.setPen(QPen(dark, rim, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(light);
+        p.drawPath(almond);
         p.setPen(Qt::NoPen);
-        p.setBrush(ink);
-        p.drawEllipse(QPointF(16, 16), 4.6, 4.6);
+        p.setBrush(dark);
+        p.drawEllipse(centre, pupil, pupil);
         if (slashed) {
-            // A gap around the slash keeps it readable at small sizes.
-            p.setCompositionMode(QPainter::CompositionMode_Clear);
-            p.setPen(QPen(Qt::transparent, 5.5, Qt::SolidLine, Qt::RoundCap));
-            p.drawLine(QPointF(5, 4), QPointF(27, 28));
-            p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-            p.setPen(QPen(ink, 2.4, Qt::SolidLine, Qt::RoundCap));
-            p.drawLine(QPointF(5, 4), QPointF(27, 28));
+            // Light on a wider dark stroke, which also cuts a gap into the eye
+            // so the slash stays readable at small sizes.
+            p.setPen(QPen(dark, 2 * rim + 2.4, Qt::SolidLine, Qt::RoundCap));
+            p.drawLine(slash);
+            p.setPen(QPen(light, 2.4, Qt::SolidLine, Qt::RoundCap));
+            p.drawLine(slash);
         }
         p.end();
         result.addPixmap(pixmap);
     }
-    result.setIsMask(true);
     return result;
 }

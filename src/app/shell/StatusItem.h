@@ -10,8 +10,8 @@ class QMenu;
 class QSystemTrayIcon;
 
 // The icon in the system tray: an eye while screens are blurred, an eye with a
-// slash while none is. Drawn here as monochrome mask icons, so the tray tints
-// them like its other icons.
+// slash while none is. Drawn here, light inside a dark outline, so it reads on
+// dark and light panels.
 class StatusItem final : public QObject {
     Q_OBJECT
 public:

@@ -50,6 +50,12 @@ void FakeCoverBackend::setReduceTransparency(bool on)
     emit reduceTransparencyChanged();
 }
 
+void FakeCoverBackend::setCompositing(bool on)
+{
+    compositing_ = on;
+    emit compositingChanged();
+}
+
 QImage FakeCoverBackend::snapshot(const QRect& frame)
 {
     ++snapshots_;

@@ -69,6 +69,8 @@ public:
     // Snapshots come back null (the screen cannot be read).
     bool snapshotFails_ = false;
     void setReduceTransparency(bool on);
+    // A compositor arrives (true) or leaves (false), announced.
+    void setCompositing(bool on);
 
     // Windows ordered in, frontmost first.
     const std::vector<const FakeCoverSurface*>& zOrder() const { return zOrder_; }

@@ -4,12 +4,14 @@
 
 #include <deque>
 #include <map>
+#include <mutex>
 
 // A queue that runs nothing until the test says so. Delayed jobs run when the
-// test advances the queue's own time past them.
+// test advances the queue's own time past them. Other threads may give it
+// jobs; only the test's thread runs them.
 class FakeQueue final : public Queue {
 public:
-    void async(Job job) override { jobs_.push_back(std::move(job)); }
+    void async(Job job) override;
     void sync(Job job) override { job(); }
     void after(double seconds, Job job) override;
     bool isCurrent() const override { return true; }
@@ -21,11 +23,15 @@ public:
     // each), in order of due time.
     void advance(double seconds);
 
-    size_t pending() const { return jobs_.size(); }
-    size_t delayedCount() const { return delayed_.size(); }
-    double now() const { return now_; }
+    size_t pending() const;
+    size_t delayedCount() const;
+    double now() const;
 
 private:
+    // The next job due by `end`, if any; moves the queue's time to it.
+    bool takeDelayed(double end, Job& job);
+
+    mutable std::mutex mutex_;
     std::deque<Job> jobs_;
     std::multimap<double, Job> delayed_;
     double now_ = 0;

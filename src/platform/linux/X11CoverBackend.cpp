@@ -27,6 +27,7 @@ bool X11CoverBackend::reduceTransparency() const { return DesktopContrast::share
 X11CoverBackend::X11CoverBackend()
 {
     connect(&DesktopContrast::shared(), &DesktopContrast::changed, this, &X11CoverBackend::reduceTransparencyChanged);
+    connect(&compositor_, &X11CompositorWatch::changed, this, &X11CoverBackend::compositingChanged);
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/CoverBackend.h"
+#include "platform/linux/X11CompositorWatch.h"
 #include "platform/linux/X11ScreenGrab.h"
 
 #include <vector>
@@ -22,4 +23,5 @@ public:
 
 private:
     X11ScreenGrab grab_;
+    X11CompositorWatch compositor_;
 };

@@ -28,6 +28,9 @@ X11CoverSurface::X11CoverSurface(CoverBackend& backend)
     setFocusPolicy(Qt::NoFocus);
     setGeometry(0, 0, 100, 100);
     winId();
+    // A compositor that leaves takes the see-through windows with it: an
+    // invisible cover must then come off the screen, or it blacks it out.
+    connect(&backend, &CoverBackend::compositingChanged, this, &X11CoverSurface::applyVisibility);
 
     if (xcb_connection_t* c = X11Display::connection()) {
         const auto window = xcb_window_t(winId());
@@ -57,6 +60,9 @@ void X11CoverSurface::applyVisibility()
     const bool mapped = orderedIn_ && (compositing || opacity_ > 0);
     if (mapped != isVisible())
         setVisible(mapped);
+    // The last step of a fade comes from a timer: without this the compositor
+    // may never hear of it and leave the cover a little see-through.
+    X11Display::flush();
 }
 
 void X11CoverSurface::orderFront()

@@ -12,7 +12,7 @@ class CoverBackend;
 // still works, without those X11 touches, on Qt's other platforms.
 //
 // Without a compositor opacity does nothing, so the window is mapped only
-// while its opacity is above 0.
+// while its opacity is above 0; it follows a compositor arriving or leaving.
 class X11CoverSurface final : public QWidget, public CoverSurface {
     Q_OBJECT
 public:

@@ -49,3 +49,9 @@ void X11Display::sync()
     if (xcb_connection_t* c = connection())
         std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
 }
+
+void X11Display::flush()
+{
+    if (xcb_connection_t* c = connection())
+        xcb_flush(c);
+}

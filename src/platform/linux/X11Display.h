@@ -19,4 +19,8 @@ int screenNumber();
 uint32_t atom(const QByteArray& name, bool onlyIfExists = false);
 // Waits until the server has handled every request sent so far.
 void sync();
+// Sends the requests made so far at once. Qt sends them only when it next
+// reads from the server, which may be never: a change made from a timer would
+// wait in the connection until some event happened to arrive.
+void flush();
 }

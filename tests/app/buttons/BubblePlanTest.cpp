@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <ostream>
 
 namespace {
@@ -106,7 +108,12 @@ INSTANTIATE_TEST_SUITE_P(
                       PlaceCase{"bottomMiddleGoesRight", {0, 0, 1920, 1080}, 0.5, 1, {1870, 1030}},
                       PlaceCase{"defaultSpot", {0, 0, 1920, 1080}, 1, 0.62, {1870, 36 + 0.62 * 994}},
                       PlaceCase{"screenAboveAndRight", {1920, -800, 1280, 800}, 0, 1, {1926, -50}},
-                      PlaceCase{"areaLowerThanButton", {0, 0, 800, 70}, 1, 1, {750, 36}}),
+                      PlaceCase{"areaLowerThanButton", {0, 0, 800, 70}, 1, 1, {750, 36}},
+                      // Stored by hand or by another version: the button stays on its screen.
+                      PlaceCase{"belowTheBottomStaysAtTheBottom", {0, 0, 1920, 1080}, 1, 5, {1870, 1030}},
+                      PlaceCase{"aboveTheTopStaysAtTheTop", {0, 0, 1920, 1080}, 0, -3, {6, 36}},
+                      PlaceCase{"endlesslyFarStaysAtTheBottom", {0, 0, 1920, 1080}, 0, HUGE_VAL, {6, 1030}},
+                      PlaceCase{"notANumberGoesToTheTop", {0, 0, 1920, 1080}, 0, std::nan(""), {6, 36}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct DropCase {

@@ -10,6 +10,7 @@
 #include "platform/fake/FakeScreens.h"
 
 #include <QCoreApplication>
+#include <QJsonArray>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
@@ -252,6 +253,37 @@ TEST(Bubble, SizeChangeRemakesButtonsAtTheirSpots)
     EXPECT_EQ(after.width(), 54);
     EXPECT_EQ(after.pos(), BubblePlan::place(f.screens.list()[0], 54, 0, 0.5).toPoint());
     EXPECT_FALSE(before->isVisible());
+}
+
+TEST(Bubble, StoredSpotsOffTheScreenStillPutTheButtonOnIt)
+{
+    for (const bool everyScreen : {true, false}) {
+        Fixture f(true, everyScreen);
+        f.defaults.set("buttonDown", 5);
+        f.defaults.set("buttonSpot.2", QJsonArray{1, -4});
+        f.bubble->rebuild();
+        const auto screens = f.screens.list();
+        for (const auto& [key, panel] : f.bubble->panels()) {
+            const ScreenInfo& screen = screens[key == two ? 1 : 0];
+            EXPECT_TRUE(BubblePlan::usable(screen).contains(panel->frame()))
+                << "button " << (key.isRoaming() ? "roaming" : std::to_string(*key.screen)) << " at "
+                << panel->frame().y();
+        }
+    }
+}
+
+TEST(Bubble, ButtonsAreCutRoundExactlyWhileNoCompositorRuns)
+{
+    Fixture f; // no compositor
+    EXPECT_TRUE(f.panel(one).shaped());
+    f.world.coverBackend.setCompositing(true);
+    EXPECT_FALSE(f.panel(one).shaped());
+    EXPECT_FALSE(f.panel(two).shaped());
+    f.prefs->setButtonSize(2);
+    EXPECT_FALSE(f.panel(one).shaped()) << "a button made now";
+    f.world.coverBackend.setCompositing(false);
+    EXPECT_TRUE(f.panel(one).shaped());
+    EXPECT_TRUE(f.panel(two).shaped());
 }
 
 TEST(Bubble, ScreenChangesRebuild)

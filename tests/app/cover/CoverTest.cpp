@@ -338,6 +338,35 @@ TEST(Cover, RestyleRedressesOnlyBlurredScreens)
     EXPECT_TRUE(f.seen.empty()) << "restyling changes no membership";
 }
 
+TEST(Cover, ABlurredScreenKeepsItsCoverAsTheCompositorsBlurGoesAndComes)
+{
+    Fixture f;
+    int heard = 0;
+    QObject::connect(&f.cover, &Cover::compositingChanged, [&] { ++heard; });
+    f.cover.show(IDs{1});
+    f.advance(0.2);
+    FakeCoverSurface* top = f.top(left);
+    ASSERT_GT(top->radius(), 1) << "the compositor blurs";
+    ASSERT_FALSE(top->frostedShown());
+    f.seen.clear();
+
+    // The compositor leaves, and its blur with it.
+    f.backend.blurAvailable_ = false;
+    f.backend.setCompositing(false);
+    EXPECT_EQ(heard, 1);
+    EXPECT_TRUE(top->frostedShown()) << "the cover draws its own picture now";
+    EXPECT_EQ(top->opacity(), 1.0);
+
+    f.backend.blurAvailable_ = true;
+    f.backend.setCompositing(true);
+    EXPECT_EQ(heard, 2);
+    EXPECT_GT(top->radius(), 1);
+    EXPECT_FALSE(top->frostedShown());
+    EXPECT_EQ(top->opacity(), 1.0);
+    EXPECT_EQ(f.cover.blurred(), (IDs{1}));
+    EXPECT_TRUE(f.seen.empty()) << "the blurred screens stay as they were";
+}
+
 TEST(Cover, FrostedFallbackIsTakenOnceBeforeShowingAndDroppedAfter)
 {
     Fixture f;

@@ -1,5 +1,14 @@
 #include "ShellFixture.h"
 
+#include "app/shell/StatusItem.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QTimer>
+#include <QWindow>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -295,13 +304,75 @@ TEST(AppDelegateMenu, QMenuMirrorsTheItems)
         EXPECT_EQ(actions[i]->isChecked(), items[size_t(i)].checked.value_or(false));
         EXPECT_EQ(actions[i]->menu() != nullptr, !items[size_t(i)].submenu.empty());
     }
-    // Choosing an item runs its action.
+    // Choosing an item runs its action, once the menu's event is done.
     actions[0]->trigger();
+    EXPECT_TRUE(shell.cover.blurred().empty());
+    QCoreApplication::sendPostedEvents();
     EXPECT_EQ(shell.cover.blurred(), (IDs{A, B}));
     for (QAction* action : actions)
         if (action->text() == "Blur When Someone Looks")
             action->trigger();
+    QCoreApplication::sendPostedEvents();
     EXPECT_FALSE(shell.prefs.watchOn());
+}
+
+QAction* actionTitled(const QMenu& menu, const QString& title)
+{
+    for (QAction* action : menu.actions())
+        if (action->text() == title)
+            return action;
+    ADD_FAILURE() << "no action " << title.toStdString();
+    return nullptr;
+}
+
+// A click the way the window system delivers it: to the menu's window, which
+// hands it on to the menu.
+void click(QMenu& menu, QAction* action)
+{
+    const QPointF local = menu.actionGeometry(action).center();
+    const QPointF global = menu.mapToGlobal(local);
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, local, local, global, Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(menu.windowHandle(), &event);
+    }
+}
+
+TEST(AppDelegateMenu, AnItemThatOpensADialogLeavesTheMenuAliveUntilItsClickIsDone)
+{
+    ShellFixture shell;
+    QMenu* menu = shell.delegate->makeMenu(A);
+    StatusItem::popUp(menu);
+    QAction* reportItem = actionTitled(*menu, "Activity Report (PDF)");
+    ASSERT_TRUE(reportItem && reportItem->menu());
+    menu->setActiveAction(reportItem);
+    QMenu* report = reportItem->menu();
+    ASSERT_TRUE(report->isVisible());
+
+    // The save dialog is modal: it runs an event loop of its own inside the item's action.
+    int dialogs = 0;
+    shell.onReport = [&] {
+        QDialog dialog;
+        QTimer::singleShot(20, &dialog, &QDialog::reject);
+        dialog.exec();
+        ++dialogs;
+    };
+    bool clicking = false;
+    bool deletedUnderTheClick = false;
+    QPointer<QMenu> alive(menu);
+    QObject::connect(menu, &QObject::destroyed, [&] { deletedUnderTheClick |= clicking; });
+    clicking = true;
+    click(*report, actionTitled(*report, "Today…"));
+    clicking = false;
+    for (int i = 0; i < 100 && (alive || dialogs == 0); ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    EXPECT_FALSE(deletedUnderTheClick) << "the code handling the click would run on a deleted menu";
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(shell.calls, (std::vector<std::string>{"report today"}));
+    EXPECT_FALSE(alive) << "the menu goes once it closed";
 }
 
 TEST(AppDelegateMenu, ScreenOfAnItem)

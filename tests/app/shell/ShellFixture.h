@@ -43,7 +43,11 @@ struct ShellFixture {
         hooks.startWatcher = record("watcher");
         hooks.showSettings = record("settings");
         hooks.showWatchTest = record("watchTest");
-        hooks.saveReport = [this](ReportPeriod period) { calls.push_back("report " + ReportPeriodInfo::name(period).toStdString()); };
+        hooks.saveReport = [this](ReportPeriod period) {
+            calls.push_back("report " + ReportPeriodInfo::name(period).toStdString());
+            if (onReport)
+                onReport();
+        };
         hooks.cameraDenied = [this] { return cameraDenied; };
         // Key characters of a US layout for the keys the tests use.
         hooks.menuCharacter = [](uint32_t keyCode) -> std::optional<QString> {
@@ -72,6 +76,8 @@ struct ShellFixture {
     Prefs& prefs = world.prefs;
     Cover& cover = world.cover;
     std::vector<std::string> calls;
+    // Runs inside the report action, as the save dialog would.
+    std::function<void()> onReport;
     bool cameraDenied = false;
     bool runsInstalled = false;
     std::function<QMenu*(std::optional<uint32_t>)> bubbleMenu;

@@ -6,7 +6,11 @@
 
 #include <QFile>
 
+#include <QPainter>
+
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -146,6 +150,34 @@ TEST(StatusItem, IconsDifferAndSayWhatAClickDoes)
     const QImage slashed = StatusItem::icon(true).pixmap(32, 32).toImage();
     EXPECT_FALSE(open.isNull());
     EXPECT_NE(open, slashed);
+}
+
+// How many pixels of the icon, laid on a panel of that colour, stand out
+// clearly from the panel.
+int standingOut(const QIcon& icon, int size, const QColor& panel)
+{
+    QImage image(size, size, QImage::Format_RGB32);
+    image.fill(panel);
+    QPainter painter(&image);
+    icon.paint(&painter, image.rect());
+    painter.end();
+    int count = 0;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            count += std::abs(qGray(image.pixel(x, y)) - qGray(panel.rgb())) >= 96;
+    return count;
+}
+
+TEST(StatusItem, IconReadsOnDarkAndLightPanels)
+{
+    for (const bool slashed : {false, true})
+        for (const int size : {16, 22, 32})
+            for (const QColor panel : {QColor(Qt::black), QColor(0x20, 0x20, 0x20), QColor(0x80, 0x80, 0x80),
+                                       QColor(0xd6, 0xd6, 0xd6), QColor(Qt::white)}) {
+                // A tenth of the area at least: the eye itself, not a stray edge.
+                EXPECT_GE(standingOut(StatusItem::icon(slashed), size, panel), size * size / 10)
+                    << (slashed ? "eye.slash" : "eye") << " at " << size << " px on " << panel.name().toStdString();
+            }
 }
 
 } // namespace

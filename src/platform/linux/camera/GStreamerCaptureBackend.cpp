@@ -27,7 +27,6 @@ QString capsFor(const CameraFormat& format)
     return QStringLiteral("video/x-raw,format=") + format.pixelFormat + size;
 }
 
-GstClockTime nanoseconds(double seconds) { return GstClockTime(std::llround(std::max(seconds, 0.0) * 1e9)); }
 
 }
 
@@ -109,19 +108,19 @@ CaptureBackend::Result GStreamerCaptureBackend::start(const Request& request, Fr
     // A start counts once the first frame is in: a live source reaches playing
     // before it sends anything, and a camera may never send.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(startTimeout_);
-    GstState state = GST_STATE_NULL;
-    if (gst_element_set_state(pipeline_, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE)
-        gst_element_get_state(pipeline_, &state, nullptr, nanoseconds(startTimeout_));
+    // The frame decides, not the state read afterwards: a short source may
+    // already be starting over (and pass through paused) when it is read.
+    const bool playing = gst_element_set_state(pipeline_, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE;
 
     Result result;
     {
         std::unique_lock lock(mutex_);
-        if (state == GST_STATE_PLAYING)
+        if (playing)
             changed_.wait_until(lock, deadline, [this] { return startError_ || sampled_; });
         starting_ = false;
         if (startError_)
             result = CaptureFailure::fromError(startError_, startErrorDebug_);
-        else if (state != GST_STATE_PLAYING || !sampled_)
+        else if (!sampled_)
             result = {Result::Outcome::timedOut, {}};
         g_clear_error(&startError_);
         g_clear_pointer(&startErrorDebug_, g_free);

@@ -9,6 +9,8 @@
 #include "platform/SystemClock.h"
 #include "platform/linux/QtScreens.h"
 #include "platform/linux/X11CoverBackend.h"
+#include "support/x11/Compositor.h"
+#include "support/x11/OutsideView.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -169,4 +171,44 @@ TEST(BubbleOnScreen, ClickThatRemovesItsOwnButton)
     EXPECT_EQ(keyboardFocus(), s.focusBefore);
 }
 
+// A compositor may come and go while the application runs: the button keeps
+// its round shape through both, never showing the square window around it.
+TEST(BubbleOnScreen, StaysRoundAsACompositorComesAndGoes)
+{
+    // A white page under everything, so a black corner would show.
+    QWidget page;
+    page.setGeometry(QGuiApplication::primaryScreen()->geometry());
+    page.setPalette(QPalette(Qt::white));
+    page.setAutoFillBackground(true);
+    page.show();
+    Compositor compositor(QStringLiteral("picom"));
+    if (!compositor.running())
+        GTEST_SKIP() << compositor.reason().toStdString();
+    OnScreen s(true);
+    BubblePanel* button = s.button();
+    ASSERT_NE(button, nullptr);
+    OutsideView outside;
+    const QPoint corner = button->frame().topLeft().toPoint() + QPoint(2, 2); // in the window, off the circle
+    const QPoint fill = button->frame().center().toPoint() + QPoint(0, 13);
+    auto colourAt = [&](QPoint at) { return outside.screenshot(QRect(at, QSize(1, 1))).pixelColor(0, 0); };
+    auto cornerShowsThePage = [&] { return near(colourAt(corner), Qt::white); };
+    auto buttonIsDrawn = [&] { return !near(colourAt(fill), Qt::white) && colourAt(fill) != QColor(Qt::black); };
+
+    EXPECT_TRUE(spinUntil([&] { return cornerShowsThePage() && buttonIsDrawn(); }))
+        << "under the compositor; the corner shows " << colourAt(corner).name().toStdString();
+    EXPECT_FALSE(button->shaped()) << "see-through corners, smooth edge";
+
+    compositor.stop();
+    EXPECT_TRUE(spinUntil([&] { return button->shaped(); })) << "cut round once the compositor left";
+    EXPECT_TRUE(spinUntil([&] { return cornerShowsThePage() && buttonIsDrawn(); }))
+        << "without the compositor; the corner shows " << colourAt(corner).name().toStdString();
+
+    Compositor again(QStringLiteral("picom"));
+    ASSERT_TRUE(again.running()) << again.reason().toStdString();
+    EXPECT_TRUE(spinUntil([&] { return !button->shaped(); })) << "see-through again";
+    EXPECT_TRUE(spinUntil([&] { return cornerShowsThePage() && buttonIsDrawn(); }))
+        << "under the compositor again; the corner shows " << colourAt(corner).name().toStdString();
 }
+
+}
+

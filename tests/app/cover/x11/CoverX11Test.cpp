@@ -7,6 +7,8 @@
 #include "platform/fake/FakeScreens.h"
 #include "platform/linux/MainQueue.h"
 #include "platform/linux/QtScreens.h"
+#include "support/x11/Compositor.h"
+#include "support/x11/OutsideView.h"
 
 #include <QFont>
 #include <QGuiApplication>
@@ -86,6 +88,42 @@ double detail(const QImage& image)
         }
     }
     return energy;
+}
+
+// How much of the page's fine detail is still in the picture: the picture's
+// neighbour-to-neighbour brightness differences projected onto the page's
+// (1: all of it, as sharp as on the page; 0: none). A soft frosted picture's
+// own gentle changes do not line up with the text's and count for nothing,
+// while text showing through faintly counts by how faint it is.
+double detailShare(const QImage& picture, const QImage& page)
+{
+    const QImage a = picture.convertToFormat(QImage::Format_Grayscale8);
+    const QImage b = page.convertToFormat(QImage::Format_Grayscale8);
+    double along = 0;
+    double energy = 0;
+    for (int y = 0; y + 1 < b.height(); ++y) {
+        const uchar* ar = a.constScanLine(y);
+        const uchar* an = a.constScanLine(y + 1);
+        const uchar* br = b.constScanLine(y);
+        const uchar* bn = b.constScanLine(y + 1);
+        for (int x = 0; x + 1 < b.width(); ++x) {
+            const int bx = br[x + 1] - br[x];
+            const int by = bn[x] - br[x];
+            along += double(ar[x + 1] - ar[x]) * bx + double(an[x] - ar[x]) * by;
+            energy += double(bx) * bx + double(by) * by;
+        }
+    }
+    return energy > 0 ? along / energy : 0;
+}
+
+// Runs the application's event loop for a while without touching the X
+// connection itself, as the running application would.
+void runFor(int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
 struct Attributes {
@@ -237,4 +275,81 @@ TEST(CoverOnX11, CoveredTextLosesItsDetailAndTheOtherScreenIsUntouched)
     }
 }
 
+// The covers of screens that are shown stay on the screen, invisible, while a
+// compositor runs. When it leaves they must go, or they black the screen out.
+TEST(CoverOnX11, ACompositorLeavingLeavesTheScreenAsItWas)
+{
+    OutsideView outside;
+    ASSERT_TRUE(outside.connected());
+    QtScreens screens;
+    const QRect frame = QGuiApplication::primaryScreen()->geometry();
+    Page page(frame);
+    ASSERT_TRUE(waitUntil([&] { return page.paints > 0; }));
+    const QImage bare = outside.screenshot(frame);
+    Compositor compositor(QStringLiteral("picom"));
+    if (!compositor.running())
+        GTEST_SKIP() << compositor.reason().toStdString();
+    Fixture f(screens);
+    ASSERT_TRUE(f.cover->compositing());
+    // Blurred and shown once: the covers have drawn, and stay on the screen.
+    f.showAndWait();
+    f.cover->hide(std::nullopt, 0.0);
+    ASSERT_TRUE(waitUntil([&] { return outside.screenshot(frame) == bare; }));
+
+    compositor.stop();
+    EXPECT_TRUE(waitUntil([&] { return outside.screenshot(frame) == bare; })) << "the page shows, not the covers";
+    f.showAndWait();
+    EXPECT_LT(detailShare(outside.screenshot(frame), bare), 0.01) << "and blurring still hides it";
 }
+
+// Under a compositor the cover fades in through the window's opacity. When
+// the fade is over the cover must be fully opaque, or the live windows beneath
+// show through the frosted picture.
+class CoverComposited : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(CoverComposited, AfterTheFadeTheCoverIsOpaqueAndTheTextBeneathIsGone)
+{
+    Compositor compositor(QString::fromLatin1(GetParam()));
+    if (!compositor.running())
+        GTEST_SKIP() << compositor.reason().toStdString();
+    OutsideView outside;
+    ASSERT_TRUE(outside.connected());
+    QtScreens screens;
+    const QRect frame = QGuiApplication::primaryScreen()->geometry();
+    Page page(frame);
+    ASSERT_TRUE(waitUntil([&] { return page.paints > 0; }));
+    // Settled once the compositor shows the same page twice in a row.
+    QImage bare;
+    ASSERT_TRUE(waitUntil([&] {
+        const QImage now = outside.screenshot(frame);
+        const bool settled = !bare.isNull() && now == bare;
+        bare = now;
+        return settled;
+    }));
+    ASSERT_GT(detail(bare), 0);
+
+    Fixture f(screens);
+    ASSERT_TRUE(f.cover->compositing());
+    f.prefs.setAnimations(true);
+    for (Look look : {Look::dark, Look::light, Look::clear}) {
+        SCOPED_TRACE(LookInfo::name(look).toStdString());
+        f.prefs.setLook(look);
+        f.cover->show();
+        // Well past the fade, with nothing but the application's own loop running.
+        runFor(500);
+        ASSERT_FALSE(f.backend.made.empty());
+        EXPECT_EQ(outside.cardinal(f.backend.made.front()->windowNumber(), "_NET_WM_WINDOW_OPACITY"), 0xFFFFFFFFu)
+            << "the window server holds the cover's full opacity";
+        EXPECT_LT(detailShare(outside.screenshot(frame), bare), 0.01) << "the text must not show through";
+
+        f.cover->hide();
+        runFor(300);
+        EXPECT_TRUE(waitUntil([&] { return outside.screenshot(frame) == bare; })) << "nothing is left behind";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Compositors, CoverComposited, ::testing::Values("picom", "xcompmgr"),
+                         [](const auto& info) { return std::string(info.param); });
+
+}
+

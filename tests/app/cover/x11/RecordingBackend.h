@@ -14,6 +14,11 @@
 // wait for them to paint.
 class RecordingBackend final : public CoverBackend {
 public:
+    RecordingBackend()
+    {
+        connect(&real_, &CoverBackend::compositingChanged, this, &CoverBackend::compositingChanged);
+    }
+
     std::unique_ptr<CoverSurface> makeSurface() override
     {
         auto surface = real_.makeSurface();

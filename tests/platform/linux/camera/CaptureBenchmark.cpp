@@ -1,13 +1,17 @@
 // The per-frame cost of the capture's frame path at 1280×720: the conversion
 // to NV12 that the pipeline's videoconvert does for raw (YUY2) and decoded
-// MJPEG (I420) cameras, and the copy into a pooled frame, plain or widening
-// limited range.
+// MJPEG (I420) cameras, the copy into a pooled frame, plain or widening
+// limited range, and the watcher's frame entry that decides what each frame
+// is for; then all three together, as a raw camera's frame costs.
 #include <gst/gst.h>
 #include <gst/video/video.h>
 
 #include "platform/FramePool.h"
+#include "platform/fake/FakeQueue.h"
 #include "platform/linux/camera/GStreamer.h"
 #include "platform/linux/camera/Nv12Copy.h"
+#include "watcher/EyeShareSlot.h"
+#include "watcher/FrameEntry.h"
 
 #include <benchmark/benchmark.h>
 
@@ -70,8 +74,64 @@ void copyIntoPool(benchmark::State& state, bool limitedRange)
 void BM_CopyFullRange(benchmark::State& state) { copyIntoPool(state, false); }
 void BM_CopyLimitedRange(benchmark::State& state) { copyIntoPool(state, true); }
 
+// The frame entry as the ".eyes" queue runs it for each frame: the copy of the
+// share (with two other faces in it), the gesture gates and the scheduling
+// test; every fourth frame goes on to a (here empty) analysis.
+struct EntryBench {
+    EntryBench()
+    {
+        EyeShare values;
+        values.others = {QRectF(0.1, 0.5, 0.1, 0.1), QRectF(0.7, 0.5, 0.1, 0.1)};
+        values.interval = 0.1;
+        share.writePass(values);
+        share.writeSettings(true, nullptr);
+    }
+    void frame(const FramePtr& frame)
+    {
+        now += 1.0 / 30;
+        entry.frame(frame, now);
+        watch.drain();
+        eyes.drain();
+    }
+    FakeQueue eyes;
+    FakeQueue watch;
+    EyeShareSlot share;
+    FrameEntry entry{eyes, watch, share, {{}, {}, {}, [](const VideoFrame&, double) {}}};
+    double now = 0;
+};
+
+void BM_FrameEntry(benchmark::State& state)
+{
+    EntryBench bench;
+    const FramePtr frame = VideoFrame::filled(width, height, 90);
+    for (auto _ : state)
+        bench.frame(frame);
 }
 
+void BM_FramePathYuy2(benchmark::State& state)
+{
+    Picture camera(GST_VIDEO_FORMAT_YUY2);
+    Picture converted(GST_VIDEO_FORMAT_NV12);
+    GstVideoConverter* converter = gst_video_converter_new(&camera.info, &converted.info, nullptr);
+    const Nv12Copy::Planes planes{converted.bytes.data(), GST_VIDEO_INFO_PLANE_STRIDE(&converted.info, 0),
+                                  converted.bytes.data() + GST_VIDEO_INFO_PLANE_OFFSET(&converted.info, 1),
+                                  GST_VIDEO_INFO_PLANE_STRIDE(&converted.info, 1), width, height};
+    FramePool pool;
+    const Nv12Copy copy;
+    EntryBench bench;
+    for (auto _ : state) {
+        gst_video_converter_frame(converter, &camera.frame, &converted.frame);
+        auto fill = pool.take(width, height);
+        copy.copy(planes, false, *fill);
+        bench.frame(fill->frame);
+    }
+    gst_video_converter_free(converter);
+}
+
+}
+
+BENCHMARK(BM_FrameEntry)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FramePathYuy2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ConvertYuy2ToNv12)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ConvertI420ToNv12)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CopyFullRange)->Unit(benchmark::kMicrosecond);

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "platform/PauseEvents.h"
+
+// Pause and resume events a test sends.
+class FakePauseEvents final : public PauseEvents {
+public:
+    void send(Source source, bool pausing) { emit event(source, pausing); }
+};

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QRectF>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class LogFile;
+
+// A box in video coordinates and when it was seen (seconds of the monotonic clock).
+struct TimedBox {
+    QRectF box;
+    double time = 0;
+    bool operator==(const TimedBox&) const = default;
+};
+
+// A head's pose in degrees.
+struct HeadPose {
+    double yaw = 0;
+    double pitch = 0;
+    bool operator==(const HeadPose&) const = default;
+};
+
+// What the analysis tells the frame side: one record, written by the ".watch"
+// queue at the end of every analysis and when new settings arrive, and copied
+// whole by the ".eyes" queue once per frame. Nothing flows back through it.
+struct EyeShare {
+    // The user's face box when it was seen less than 0.3 s before the analysed
+    // frame, and when; else none and 0.
+    std::optional<QRectF> youBox;
+    double youTime = 0;
+    HeadPose pose;
+    // The user sits at the desk.
+    bool seated = false;
+    // The user's head swung more than 18 degrees within the last moments.
+    bool turning = false;
+    // Winks and hand signs are looked for.
+    bool gestures = false;
+    std::shared_ptr<LogFile> log;
+    // Seconds between the starts of two analyses.
+    double interval = 1.0 / 30;
+    // Where the user's face and upper body were last seen, however long ago.
+    std::optional<TimedBox> face;
+    std::optional<TimedBox> body;
+    // Faces of the last analysis that are not the user's.
+    std::vector<QRectF> others;
+
+    bool operator==(const EyeShare&) const = default;
+};

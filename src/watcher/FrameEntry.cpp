@@ -1,0 +1,50 @@
+#include "watcher/FrameEntry.h"
+
+#include "platform/Queue.h"
+#include "watcher/EyeShareSlot.h"
+
+FrameEntry::FrameEntry(Queue& eyes, Queue& watch, const EyeShareSlot& share, Hooks hooks)
+    : eyes_(eyes), watch_(watch), share_(share), hooks_(std::move(hooks))
+{
+}
+
+void FrameEntry::deliver(const FramePtr& frame, double now)
+{
+    eyes_.async([this, frame, now] { this->frame(frame, now); });
+}
+
+void FrameEntry::cameraStarted()
+{
+    Q_ASSERT(eyes_.isCurrent());
+    exifChecked_ = false;
+}
+
+void FrameEntry::frame(const FramePtr& frame, double now)
+{
+    Q_ASSERT(eyes_.isCurrent());
+    if (!exifChecked_) {
+        exifChecked_ = true;
+        if (hooks_.readLens)
+            watch_.async([this, frame] { hooks_.readLens(*frame); });
+    }
+    if (!frame || !frame->valid())
+        return;
+
+    share_.copyTo(copy_);
+    if (copy_.gestures) {
+        if (copy_.youBox && now - copy_.youTime < winkFaceAge && hooks_.quickEyes)
+            hooks_.quickEyes(*frame, *copy_.youBox, copy_, now);
+        if (copy_.face && now - copy_.face->time < handFaceAge && hooks_.quickHands)
+            hooks_.quickHands(*frame, copy_, now);
+    }
+
+    if (sceneBusy_ || now - lastScene_ < copy_.interval)
+        return;
+    sceneBusy_ = true;
+    lastScene_ = now;
+    watch_.async([this, frame, now] {
+        if (hooks_.analyse)
+            hooks_.analyse(*frame, now);
+        eyes_.async([this] { sceneBusy_ = false; });
+    });
+}
