@@ -18,4 +18,7 @@ public:
 
     // Head-and-shoulders boxes, video coordinates, the head in the top part. Empty on failure.
     virtual std::vector<QRectF> upperBodies(const VideoFrame& frame) = 0;
+    // The same, given the poses that bodies() found in this frame: a detector that
+    // builds upper bodies from poses takes them from these and searches no more.
+    virtual std::vector<QRectF> upperBodies(const VideoFrame& frame, const std::vector<BodyPose>& found) = 0;
 };

@@ -21,4 +21,11 @@ public:
     // or finds nothing gives an empty list. Never throws.
     virtual std::vector<std::vector<FaceObservation>> faces(const VideoFrame& frame,
                                                             const std::vector<QRectF>& regions) = 0;
+
+    // Yaw and pitch are the head's turn relative to the camera's line of sight
+    // to that face (a face seen frontally reads 0 wherever it sits in the
+    // picture), worked out for a lens of this focal length in picture widths: an
+    // object 1 m wide at 1 m spans that many picture widths. Until set, 0.714 (a
+    // 70 degree lens).
+    virtual void setFocalLength(double pictureWidths) = 0;
 };

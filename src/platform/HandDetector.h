@@ -4,6 +4,7 @@
 
 #include <QRectF>
 
+#include "platform/BodyPose.h"
 #include "platform/HandPose.h"
 #include "platform/VideoFrame.h"
 
@@ -16,4 +17,9 @@ public:
     // Up to `maxHands` hands inside `region` (video coordinates of the frame), their
     // joints normalised to that region. Empty on failure. Never throws.
     virtual std::vector<HandPose> hands(const VideoFrame& frame, const QRectF& region, int maxHands) = 0;
+    // The same, given people's joints already found in this frame (or moments
+    // before, whole-frame video coordinates): a detector that looks for hands at
+    // the wrists takes them from these and runs no body-pose search of its own.
+    virtual std::vector<HandPose> hands(const VideoFrame& frame, const QRectF& region, int maxHands,
+                                        const std::vector<BodyPose>& bodies) = 0;
 };

@@ -3,6 +3,7 @@
 #include "watcher/DeskSeat.h"
 #include "watcher/EyeShare.h"
 #include "watcher/FocalLength.h"
+#include "watcher/SceneSearch.h"
 #include "watcher/WatchSetup.h"
 #include "watcher/WatchTracks.h"
 
@@ -18,16 +19,6 @@ class LogFile;
 struct ScenePace {
     double cost = 0.02;
     double interval = 1.0 / 15;
-};
-
-// Where the scene search is in its rounds over the picture.
-struct SceneSearch {
-    int tileIndex = 0;
-    int farTileIndex = 0;
-    double lastBodies = 0;
-    double lastBodyScan = 0;
-    // The last frame's width over height; 0 before the first.
-    double lastAspect = 0;
 };
 
 // What the watcher knows of the user in the picture.

@@ -42,6 +42,26 @@ int FakeDetectors::upperBodySearches() const {
     return upperBodySearches_;
 }
 
+int FakeDetectors::upperBodySearchesFromPoses() const {
+    std::lock_guard lock(mutex_);
+    return upperBodySearchesFromPoses_;
+}
+
+int FakeDetectors::handSearchesFromPoses() const {
+    std::lock_guard lock(mutex_);
+    return handSearchesFromPoses_;
+}
+
+double FakeDetectors::focalLength() const {
+    std::lock_guard lock(mutex_);
+    return focal_;
+}
+
+void FakeDetectors::setFocalLength(double pictureWidths) {
+    std::lock_guard lock(mutex_);
+    focal_ = pictureWidths;
+}
+
 bool FakeDetectors::available() const {
     std::lock_guard lock(mutex_);
     return scene_.available;
@@ -99,6 +119,23 @@ std::vector<QRectF> FakeDetectors::upperBodies(const VideoFrame&) {
     ++upperBodySearches_;
     if (!scene_.available || scene_.failing) return {};
     return scene_.upperBodies;
+}
+
+std::vector<QRectF> FakeDetectors::upperBodies(const VideoFrame& frame, const std::vector<BodyPose>&) {
+    {
+        std::lock_guard lock(mutex_);
+        ++upperBodySearchesFromPoses_;
+    }
+    return upperBodies(frame);
+}
+
+std::vector<HandPose> FakeDetectors::hands(const VideoFrame& frame, const QRectF& region, int maxHands,
+                                           const std::vector<BodyPose>&) {
+    {
+        std::lock_guard lock(mutex_);
+        ++handSearchesFromPoses_;
+    }
+    return hands(frame, region, maxHands);
 }
 
 std::vector<HandPose> FakeDetectors::hands(const VideoFrame&, const QRectF& region, int maxHands) {

@@ -32,6 +32,11 @@ public:
     std::vector<std::pair<QRectF, bool>> printSearches() const;
     int bodySearches() const;
     int upperBodySearches() const;
+    // Upper-body and hand searches that were given poses already found.
+    int upperBodySearchesFromPoses() const;
+    int handSearchesFromPoses() const;
+    // The focal length the face searches were last told.
+    double focalLength() const;
 
     bool available() const override;
     std::vector<std::vector<FaceObservation>> faces(const VideoFrame& frame,
@@ -39,8 +44,12 @@ public:
     std::vector<FaceLandmarks> landmarks(const VideoFrame& frame,
                                          const std::vector<FaceObservation>& faces) override;
     std::vector<BodyPose> bodies(const VideoFrame& frame) override;
+    void setFocalLength(double pictureWidths) override;
     std::vector<QRectF> upperBodies(const VideoFrame& frame) override;
+    std::vector<QRectF> upperBodies(const VideoFrame& frame, const std::vector<BodyPose>& found) override;
     std::vector<HandPose> hands(const VideoFrame& frame, const QRectF& region, int maxHands) override;
+    std::vector<HandPose> hands(const VideoFrame& frame, const QRectF& region, int maxHands,
+                                const std::vector<BodyPose>& bodies) override;
     int revision() const override { return 1; }
     std::optional<FeaturePrint> print(const VideoFrame& frame, const QRectF& crop, bool far) override;
 
@@ -53,4 +62,7 @@ private:
     std::vector<std::pair<QRectF, bool>> printSearches_;
     int bodySearches_ = 0;
     int upperBodySearches_ = 0;
+    int upperBodySearchesFromPoses_ = 0;
+    int handSearchesFromPoses_ = 0;
+    double focal_ = 0.714;
 };

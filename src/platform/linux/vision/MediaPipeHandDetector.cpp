@@ -116,12 +116,25 @@ std::vector<HandPose> MediaPipeHandDetector::hands(const VideoFrame& frame, cons
     if (!available_ || !frame.valid() || maxHands <= 0) return {};
     const QRectF region = VideoGeometry::clipToUnit(searched.normalized());
     if (region.width() <= 0 || region.height() <= 0) return {};
+    std::vector<BodyPose> bodies;
+    try {
+        if (bodies_) bodies = bodies_->bodies(frame);
+    } catch (...) {
+        bodies.clear();
+    }
+    return hands(frame, searched, maxHands, bodies);
+}
+
+std::vector<HandPose> MediaPipeHandDetector::hands(const VideoFrame& frame, const QRectF& searched, int maxHands,
+                                                   const std::vector<BodyPose>& bodies) {
+    if (!available_ || !frame.valid() || maxHands <= 0) return {};
+    const QRectF region = VideoGeometry::clipToUnit(searched.normalized());
+    if (region.width() <= 0 || region.height() <= 0) return {};
     const int w = frame.width(), h = frame.height();
     const QRectF area = VideoGeometry::toImagePixels(region, w, h);
     const cv::Rect2f inPixels(float(area.x()), float(area.y()), float(area.width()), float(area.height()));
     try {
         std::vector<Crop> crops;
-        const std::vector<BodyPose> bodies = bodies_ ? bodies_->bodies(frame) : std::vector<BodyPose>{};
         using J = BodyPose::Joint;
         for (const auto& body : bodies) {
             const auto* ls = body.at(J::leftShoulder, kJointSure);

@@ -42,6 +42,8 @@ public:
 
     bool available() const override { return available_; }
     std::vector<HandPose> hands(const VideoFrame& frame, const QRectF& region, int maxHands) override;
+    std::vector<HandPose> hands(const VideoFrame& frame, const QRectF& region, int maxHands,
+                                const std::vector<BodyPose>& bodies) override;
 
     // The square around the hand at a wrist (frame image pixels), found from the elbow
     // or, without one, from the shoulder width with the hand held up. None when

@@ -222,15 +222,24 @@ QRectF PoseNetBodyDetector::upperBody(const BodyPose& pose, double aspect) {
 
 std::vector<QRectF> PoseNetBodyDetector::upperBodies(const VideoFrame& frame) {
     if (!frame.valid()) return {};
+    if (available_) return upperBodies(frame, bodies(frame));
+    return cascadeUpperBodies(frame);
+}
+
+std::vector<QRectF> PoseNetBodyDetector::upperBodies(const VideoFrame& frame, const std::vector<BodyPose>& found) {
+    if (!frame.valid()) return {};
+    if (!available_) return cascadeUpperBodies(frame);
     std::vector<QRectF> boxes;
-    if (available_) {
-        for (const auto& body : bodies(frame)) {
-            const QRectF box = upperBody(body, frame.aspect());
-            if (!box.isEmpty()) boxes.push_back(box);
-        }
-        return boxes;
+    for (const auto& body : found) {
+        const QRectF box = upperBody(body, frame.aspect());
+        if (!box.isEmpty()) boxes.push_back(box);
     }
+    return boxes;
+}
+
+std::vector<QRectF> PoseNetBodyDetector::cascadeUpperBodies(const VideoFrame& frame) {
     if (!cascadeLoaded_) return {};
+    std::vector<QRectF> boxes;
     std::lock_guard lock(mutex_);
     try {
         cv::Mat small;

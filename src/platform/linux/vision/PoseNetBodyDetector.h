@@ -21,6 +21,7 @@ public:
     bool available() const override { return available_; }
     std::vector<BodyPose> bodies(const VideoFrame& frame) override;
     std::vector<QRectF> upperBodies(const VideoFrame& frame) override;
+    std::vector<QRectF> upperBodies(const VideoFrame& frame, const std::vector<BodyPose>& found) override;
 
     // The head-and-shoulders box of one pose (video coordinates of a picture with this
     // aspect); empty when the pose lacks a head or shoulders.
@@ -28,6 +29,7 @@ public:
 
 private:
     std::vector<BodyPose> decode(const VideoFrame& frame);
+    std::vector<QRectF> cascadeUpperBodies(const VideoFrame& frame);
 
     std::mutex mutex_;
     std::unique_ptr<NeuralNet> net_;

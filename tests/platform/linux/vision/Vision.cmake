@@ -5,10 +5,10 @@ peeklid_tests(vision_tests platform/linux/vision peeklid_vision)
 set(vision_test_detectors ${CMAKE_CURRENT_LIST_DIR}/detectors)
 add_executable(detector_tests ${vision_test_detectors}/DetectorTestMain.cpp ${vision_test_detectors}/DetectorModels.cpp
                ${vision_test_detectors}/Photos.cpp ${vision_test_detectors}/RealDetectorsTest.cpp ${vision_test_detectors}/NeuralNetLoadTest.cpp
-               ${vision_test_detectors}/RuntimesAgreeTest.cpp)
+               ${vision_test_detectors}/RuntimesAgreeTest.cpp ${vision_test_detectors}/SceneSweepTest.cpp)
 target_include_directories(detector_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 target_compile_options(detector_tests PRIVATE ${PEEKLID_WARNINGS})
-target_link_libraries(detector_tests PRIVATE peeklid_vision GTest::gtest)
+target_link_libraries(detector_tests PRIVATE peeklid_vision peeklid_watcher GTest::gtest)
 # Every detector test on each runtime the build has; the ONNX Runtime run also
 # compares the two runtimes' results.
 if(TARGET peeklid_onnxruntime)
@@ -25,3 +25,13 @@ add_executable(detector_benchmark ${vision_test_detectors}/DetectorBenchmark.cpp
 target_include_directories(detector_benchmark PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 target_compile_options(detector_benchmark PRIVATE ${PEEKLID_WARNINGS})
 target_link_libraries(detector_benchmark PRIVATE peeklid_vision benchmark::benchmark)
+
+add_executable(scene_benchmark ${vision_test_detectors}/SceneBenchmark.cpp ${vision_test_detectors}/Photos.cpp)
+target_include_directories(scene_benchmark PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+target_compile_options(scene_benchmark PRIVATE ${PEEKLID_WARNINGS})
+target_link_libraries(scene_benchmark PRIVATE peeklid_vision peeklid_watcher benchmark::benchmark)
+
+add_executable(peeklid-face-acceptance ${vision_test_detectors}/FaceAcceptance.cpp ${vision_test_detectors}/Photos.cpp)
+target_include_directories(peeklid-face-acceptance PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+target_compile_options(peeklid-face-acceptance PRIVATE ${PEEKLID_WARNINGS})
+target_link_libraries(peeklid-face-acceptance PRIVATE peeklid_vision peeklid_watcher)

@@ -67,8 +67,7 @@ struct Model {
 };
 
 const std::vector<Model> kModels = {
-    {"faceWhole", "blazeface-back.onnx", 256, 1 / 127.5f, 127.5f, {}},
-    {"faceRegion", "blazeface-front.onnx", 128, 1 / 127.5f, 127.5f, {}},
+    {"faces", "blazeface-back.onnx", 256, 1 / 127.5f, 127.5f, {}},
     {"bodyPose", "posenet.onnx", 385, 1 / 127.5f, 127.5f, {}},
     {"handJoints", "handlandmark-lite.onnx", 224, 1 / 255.f, 0, {"Identity", "Identity_1"}},
     {"facePrint", "faceprint.onnx", 150, 1, 0, {}},

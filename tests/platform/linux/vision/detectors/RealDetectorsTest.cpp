@@ -89,13 +89,17 @@ INSTANTIATE_TEST_SUITE_P(Pictures, Photo,
                          testing::Values(PhotoCase{Photos::astronaut(), 1}, PhotoCase{Photos::messi(), 1},
                                          PhotoCase{Photos::faceApiSample(1), 3},
                                          PhotoCase{Photos::faceApiSample(2), 3},
+                                         PhotoCase{Photos::faceApiSample(3), 3},
+                                         PhotoCase{Photos::faceApiSample(4), 4},
+                                         PhotoCase{Photos::faceApiSample(5), 5},
                                          PhotoCase{Photos::faceApiSample(6), 4}));
 
 TEST(RealDetectors, TurnedFaceHasTheNoseSideYaw) {
     // In sample 6 the woman on the left turns her nose toward the picture's right,
-    // the one on the right toward its left; the astronaut looks into the camera.
+    // the one on the right toward its left, both away from the line of sight to
+    // them; the astronaut looks into the camera.
     struct Case { std::string path; double x; double low; double high; };
-    for (const auto& c : {Case{Photos::faceApiSample(6), 0.12, 15, 60}, Case{Photos::faceApiSample(6), 0.77, -60, -15},
+    for (const auto& c : {Case{Photos::faceApiSample(6), 0.12, 8, 60}, Case{Photos::faceApiSample(6), 0.77, -60, -8},
                           Case{Photos::astronaut(), 0.34, -10, 10}}) {
         const FramePtr frame = frameOf(c.path);
         ASSERT_TRUE(frame);
@@ -114,7 +118,7 @@ TEST(RealDetectors, TurnedFaceHasTheNoseSideYaw) {
         double eyes = 0;
         for (const auto& p : marks[0].leftEye) eyes += p.x() / 12;
         for (const auto& p : marks[0].rightEye) eyes += p.x() / 12;
-        if (std::abs(*face->yaw) > 15) {
+        if (std::abs(*face->yaw) > 8) {
             EXPECT_GT((marks[0].noseCrest.back().x() - eyes) * *face->yaw, 0) << c.path;
         }
     }
@@ -311,4 +315,18 @@ TEST(RealDetectors, FacesAloneGiveNoHands) {
             EXPECT_TRUE(DetectorModels::get().hands.hands(*frame, around, 4).empty()) << path;
         }
     }
+}
+
+TEST(RealDetectors, HandsFromPosesAlreadyFoundMatchTheHandsOwnSearch) {
+    const FramePtr frame = frameOf(Photos::faceApiSample(2));
+    ASSERT_TRUE(frame);
+    auto& models = DetectorModels::get();
+    const QRectF whole(0, 0, 1, 1);
+    const auto own = models.hands.hands(*frame, whole, 4);
+    const auto given = models.hands.hands(*frame, whole, 4, models.bodies.bodies(*frame));
+    ASSERT_EQ(given.size(), own.size());
+    for (size_t i = 0; i < own.size(); ++i) EXPECT_EQ(given[i].confidence, own[i].confidence);
+    // Without poses only a region's own square is searched.
+    EXPECT_TRUE(models.hands.hands(*frame, whole, 4, {}).empty());
+    EXPECT_EQ(models.hands.hands(*frame, kKneeHand, 4, {}).size(), 1u);
 }

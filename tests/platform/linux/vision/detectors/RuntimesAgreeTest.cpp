@@ -48,7 +48,6 @@ TEST_F(RuntimesAgree, OnEveryModelsOutputs) {
     const cv::Mat photo = Photos::load(Photos::faceApiSample(2));
     ASSERT_FALSE(photo.empty());
     for (const auto& c : {ModelCase{"blazeface-back.onnx", 256, 1 / 127.5f, 127.5f, {}},
-                          ModelCase{"blazeface-front.onnx", 128, 1 / 127.5f, 127.5f, {}},
                           ModelCase{"posenet.onnx", 385, 1 / 127.5f, 127.5f, {}},
                           ModelCase{"handlandmark-lite.onnx", 224, 1 / 255.f, 0, {"Identity", "Identity_1"}},
                           ModelCase{"faceprint.onnx", 150, 1, 0, {}}}) {
