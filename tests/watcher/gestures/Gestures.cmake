@@ -1,0 +1,1 @@
+peeklid_tests(gestures_tests watcher/gestures peeklid_gestures peeklid_fakes)
