@@ -72,6 +72,10 @@ bool CoverCheck::checkCover(CoverState& state, const VideoFrame& frame, double n
     state.coveredSince.reset();
     if (now - state.lastCovered > kRearm)
         state.coverArmed = true;
+    // A camera that starts under a shutter or in a dark room shows nothing to
+    // learn: taken as the usual picture, the next dark frame would fire.
+    if (state.mean == 0 && seen.mean < kDark && seen.spread < kEven)
+        return false;
     state.mean = state.mean == 0 ? seen.mean : (1 - kFollow) * state.mean + kFollow * seen.mean;
     state.spread = state.spread == 0 ? seen.spread : (1 - kFollow) * state.spread + kFollow * seen.spread;
     return false;

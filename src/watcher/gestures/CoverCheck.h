@@ -19,8 +19,9 @@ public:
 
     // True exactly once per covering, once the camera has looked covered for
     // a third of a second; it fires again only after the camera was
-    // uncovered for 0.4 s. Learns the usual picture while uncovered. A frame
-    // that cannot be read changes nothing.
+    // uncovered for 0.4 s. Learns the usual picture while uncovered, but
+    // never from a first picture that is itself dark and even. A frame that
+    // cannot be read changes nothing.
     static bool checkCover(CoverState& state, const VideoFrame& frame, double now, GestureLog* log);
 
     // None for a frame that cannot be read.
