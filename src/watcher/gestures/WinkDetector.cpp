@@ -30,6 +30,10 @@ constexpr double kOpenRatio = 0.85;
 constexpr double kFirstLikeness = 0.9;
 constexpr double kLikeTemplate = 0.55;
 constexpr double kLikenessGap = 0.08;
+// The first templates wait for outline baselines of a second's frames: until
+// then "open" means only "like the first frame", which may be a blink or a
+// wink, and a template taken from a closed eye would never be replaced.
+constexpr int64_t kTemplateAfter = 30;
 
 double dot(const EyeReading::EyePatch& a, const EyeReading::EyePatch& b)
 {
@@ -89,7 +93,7 @@ bool WinkDetector::checkWink(FrameGestureState& state, const EyeReading& m, cons
         const auto& patches = *m.patches;
         const bool bothOpen = r[0] > kOpenRatio && r[1] > kOpenRatio;
         if (!w.eyeTemplates) {
-            if (bothOpen) {
+            if (bothOpen && w.bases.outline[0].added >= kTemplateAfter && w.bases.outline[1].added >= kTemplateAfter) {
                 w.eyeTemplates = patches;
                 w.eyeLikeness = {kFirstLikeness, kFirstLikeness};
             }
