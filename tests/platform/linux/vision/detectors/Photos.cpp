@@ -14,6 +14,8 @@ std::string astronaut() { return "/usr/lib/python3/dist-packages/skimage/data/as
 
 std::string messi() { return "/usr/share/doc/opencv-doc/examples/data/messi5.jpg"; }
 
+std::string openHand() { return "/usr/share/doc/opencv-doc/opencv4/html/handSrc.jpg"; }
+
 cv::Mat load(const std::string& path) { return cv::imread(path, cv::IMREAD_COLOR); }
 
 }  // namespace Photos
