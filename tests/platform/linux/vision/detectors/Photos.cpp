@@ -36,6 +36,8 @@ std::vector<std::string> withoutPeople() {
     return paths;
 }
 
+std::string openHand() { return "/usr/share/doc/opencv-doc/opencv4/html/handSrc.jpg"; }
+
 cv::Mat load(const std::string& path) { return cv::imread(path, cv::IMREAD_COLOR); }
 
 cv::Mat fitted(const cv::Mat& picture, cv::Size size, cv::Point2d centre) {

@@ -16,6 +16,7 @@ std::string opencvSample(const std::string& name);
 // (animals, textures, rooms, buildings).
 std::vector<std::string> withPeople();
 std::vector<std::string> withoutPeople();
+std::string openHand();  // an open hand on a table, fingers to the right
 // An empty picture when the file is missing.
 cv::Mat load(const std::string& path);
 // The part of a picture around `centre` (0...1 of its width and height, from the
