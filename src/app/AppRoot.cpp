@@ -29,7 +29,7 @@
 #include "platform/linux/XkbKeyboardLayout.h"
 #include "platform/linux/camera/GStreamerCameraSystem.h"
 #include "platform/linux/camera/GStreamerCaptureBackend.h"
-#include "watcher/LogFile.h"
+#include "watcher/setup/LogFile.h"
 #include "watcher/Watcher.h"
 #include "windows/WatchTestWindow.h"
 #include "windows/settings/SettingsWindow.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "watcher/EyeShare.h"
-#include "watcher/WatchFace.h"
+#include "watcher/state/WatchFace.h"
 
 #include <optional>
 #include <vector>

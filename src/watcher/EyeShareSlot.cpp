@@ -1,6 +1,6 @@
 #include "watcher/EyeShareSlot.h"
 
-#include "watcher/LogFile.h"
+#include "watcher/setup/LogFile.h"
 
 void EyeShareSlot::copyTo(EyeShare& into) const
 {

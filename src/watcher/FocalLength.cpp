@@ -1,7 +1,7 @@
 #include "watcher/FocalLength.h"
 
-#include "watcher/LogFile.h"
-#include "watcher/WatchSetup.h"
+#include "watcher/setup/LogFile.h"
+#include "watcher/setup/WatchSetup.h"
 #include "watcher/WatchState.h"
 
 #include <algorithm>

@@ -3,9 +3,9 @@
 #include "watcher/DeskSeat.h"
 #include "watcher/EyeShare.h"
 #include "watcher/FocalLength.h"
-#include "watcher/SceneSearch.h"
-#include "watcher/WatchSetup.h"
-#include "watcher/WatchTracks.h"
+#include "watcher/scene/SceneSearch.h"
+#include "watcher/setup/WatchSetup.h"
+#include "watcher/tracks/WatchTracks.h"
 
 #include <QRectF>
 

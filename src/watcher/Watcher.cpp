@@ -10,8 +10,8 @@
 #include "platform/Queue.h"
 #include "platform/Screens.h"
 #include "platform/Shared.h"
-#include "watcher/CameraChoice.h"
-#include "watcher/LogFile.h"
+#include "watcher/camera/CameraChoice.h"
+#include "watcher/setup/LogFile.h"
 
 #include <QPointer>
 

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "platform/PauseEvents.h"
-#include "watcher/CameraSession.h"
+#include "watcher/camera/CameraSession.h"
 #include "watcher/EyeShareSlot.h"
 #include "watcher/FrameEntry.h"
 #include "watcher/SceneAnalysis.h"
 #include "watcher/WatchState.h"
-#include "watcher/WatcherState.h"
+#include "watcher/state/WatcherState.h"
 
 #include <QObject>
 #include <QString>

@@ -1,5 +1,5 @@
 #include "watcher/FocalLength.h"
-#include "watcher/LogFile.h"
+#include "watcher/setup/LogFile.h"
 #include "watcher/WatchState.h"
 
 #include "support/TempDir.h"

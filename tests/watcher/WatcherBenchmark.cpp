@@ -7,13 +7,13 @@
 #include "platform/FaceObservation.h"
 #include "platform/VideoFrame.h"
 #include "platform/fake/FakeScreens.h"
-#include "watcher/LogFile.h"
-#include "watcher/LumaView.h"
-#include "watcher/ScreenMap.h"
-#include "watcher/WatchMeasure.h"
-#include "watcher/WatchRules.h"
-#include "watcher/WatchTracks.h"
-#include "watcher/WatchVerdict.h"
+#include "watcher/setup/LogFile.h"
+#include "watcher/scene/LumaView.h"
+#include "watcher/setup/ScreenMap.h"
+#include "watcher/scene/WatchMeasure.h"
+#include "watcher/setup/WatchRules.h"
+#include "watcher/tracks/WatchTracks.h"
+#include "watcher/verdict/WatchVerdict.h"
 
 #include <QTemporaryDir>
 

@@ -7,6 +7,6 @@ target_compile_definitions(watcher_session PRIVATE PEEKLID_BINARY="$<TARGET_FILE
 target_link_libraries(watcher_session PRIVATE peeklid_shell GTest::gtest)
 add_dependencies(watcher_session peeklid)
 add_test(NAME WatcherSession
-         COMMAND xvfb-run -a -s "-screen 0 1280x720x24"
+         COMMAND ${PROJECT_SOURCE_DIR}/tests/support/with-xvfb.sh 1280x720x24
                  bash ${PROJECT_SOURCE_DIR}/tests/app/hush/sound/with-sound-server.sh $<TARGET_FILE:watcher_session>)
 set_tests_properties(WatcherSession PROPERTIES TIMEOUT 300)

@@ -1,7 +1,7 @@
 #include "windows/settings/WatchSection.h"
 
 #include "app/settings/Prefs.h"
-#include "watcher/WatcherState.h"
+#include "watcher/state/WatcherState.h"
 #include "windows/settings/CheckRow.h"
 #include "windows/settings/PickerRow.h"
 #include "windows/settings/ReportRow.h"

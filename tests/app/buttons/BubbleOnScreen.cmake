@@ -7,5 +7,5 @@ target_compile_options(bubble_screen_tests PRIVATE ${PEEKLID_WARNINGS})
 target_link_libraries(bubble_screen_tests PRIVATE peeklid_buttons peeklid_linux peeklid_fakes
                                                   GTest::gtest)
 add_test(NAME bubble_on_x11
-         COMMAND xvfb-run -a -s "-screen 0 1920x1080x24"
+         COMMAND ${PROJECT_SOURCE_DIR}/tests/support/with-xvfb.sh 1920x1080x24
                  env QT_QPA_PLATFORM=xcb $<TARGET_FILE:bubble_screen_tests>)

@@ -30,5 +30,5 @@ add_dependencies(hush_session peeklid mpris_test_player)
 
 add_test(NAME HushSession
          COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/sound/with-sound-server.sh
-                 xvfb-run -a -s "-screen 0 1280x800x24" $<TARGET_FILE:hush_session>)
+                 ${PROJECT_SOURCE_DIR}/tests/support/with-xvfb.sh 1280x800x24 $<TARGET_FILE:hush_session>)
 set_tests_properties(HushSession PROPERTIES TIMEOUT 300)

@@ -5,7 +5,7 @@ target_compile_definitions(shell_session PRIVATE PEEKLID_BINARY="$<TARGET_FILE:p
 target_link_libraries(shell_session PRIVATE peeklid_shell PkgConfig::PEEKLID_COVER_XCB GTest::gtest)
 add_dependencies(shell_session peeklid)
 add_test(NAME ShellSession
-         COMMAND xvfb-run -a -s "-screen 0 1920x1080x24" $<TARGET_FILE:shell_session>)
+         COMMAND ${PROJECT_SOURCE_DIR}/tests/support/with-xvfb.sh 1920x1080x24 $<TARGET_FILE:shell_session>)
 set_tests_properties(ShellSession PROPERTIES TIMEOUT 300)
 
 add_test(NAME RegisterDesktop

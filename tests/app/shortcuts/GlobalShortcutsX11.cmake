@@ -5,4 +5,4 @@ target_compile_options(global_shortcuts_x11 PRIVATE ${PEEKLID_WARNINGS})
 target_link_libraries(global_shortcuts_x11 PRIVATE peeklid_shortcuts peeklid_linux peeklid_fakes
                       GTest::gtest)
 add_test(NAME GlobalShortcutsX11
-         COMMAND xvfb-run -a -s "-screen 0 1920x1080x24" $<TARGET_FILE:global_shortcuts_x11>)
+         COMMAND ${PROJECT_SOURCE_DIR}/tests/support/with-xvfb.sh 1920x1080x24 $<TARGET_FILE:global_shortcuts_x11>)

@@ -2,7 +2,7 @@
 
 #include "app/shortcuts/HotKeys.h"
 #include "support/FakeWorld.h"
-#include "watcher/WatcherState.h"
+#include "watcher/state/WatcherState.h"
 #include "windows/settings/SettingsView.h"
 #include "windows/settings/SettingsWindow.h"
 

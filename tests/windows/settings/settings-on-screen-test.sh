@@ -2,7 +2,7 @@
 # The settings window as a user opens it, on an X server with a window
 # manager that prevents focus stealing: a second launch with 'peeklid://settings' opens it once, and a
 # later one brings it forward while another application has the focus.
-# Runs inside xvfb-run; $1 is the peeklid binary.
+# Runs on a virtual X server; $1 is the peeklid binary.
 set -euo pipefail
 peeklid=$1
 home=$(mktemp -d)

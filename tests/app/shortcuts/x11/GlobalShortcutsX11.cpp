@@ -1,5 +1,5 @@
 // Global shortcuts on a real X server: keys are typed with xdotool and the
-// cover's blurred set is watched. Run under xvfb-run.
+// cover's blurred set is watched. Run on a virtual X server.
 #include "app/cover/Cover.h"
 #include "app/shortcuts/HotKeys.h"
 #include "app/settings/Prefs.h"

@@ -4,8 +4,8 @@
 #include "platform/SystemClock.h"
 #include "platform/linux/camera/GStreamerCameraSystem.h"
 #include "platform/linux/camera/GStreamerCaptureBackend.h"
-#include "watcher/CameraChoice.h"
-#include "watcher/CameraSession.h"
+#include "watcher/camera/CameraChoice.h"
+#include "watcher/camera/CameraSession.h"
 
 #include <gtest/gtest.h>
 

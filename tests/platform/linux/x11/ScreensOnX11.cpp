@@ -2,7 +2,7 @@
 // output called "screen" that reports no physical size).
 #include "platform/linux/QtScreens.h"
 #include "platform/linux/RandrOutputs.h"
-#include "watcher/ScreenMap.h"
+#include "watcher/setup/ScreenMap.h"
 
 #include <gtest/gtest.h>
 

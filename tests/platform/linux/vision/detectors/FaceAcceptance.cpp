@@ -15,7 +15,7 @@
 #include "platform/linux/vision/BlazeFaceDetector.h"
 #include "platform/linux/vision/FrameImages.h"
 #include "platform/linux/vision/detectors/Photos.h"
-#include "watcher/SceneSearch.h"
+#include "watcher/scene/SceneSearch.h"
 
 namespace {
 

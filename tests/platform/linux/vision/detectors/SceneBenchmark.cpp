@@ -18,7 +18,7 @@
 #include "platform/linux/vision/NeuralNet.h"
 #include "platform/linux/vision/PoseNetBodyDetector.h"
 #include "platform/linux/vision/detectors/Photos.h"
-#include "watcher/SceneFinder.h"
+#include "watcher/scene/SceneFinder.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "platform/linux/vision/FrameImages.h"
 #include "platform/linux/vision/detectors/DetectorModels.h"
 #include "platform/linux/vision/detectors/Photos.h"
-#include "watcher/SceneSearch.h"
+#include "watcher/scene/SceneSearch.h"
 
 namespace {
 

@@ -1,0 +1,10 @@
+#include "watcher/scene/LumaView.h"
+
+#include "platform/VideoFrame.h"
+
+LumaView LumaView::of(const VideoFrame& frame)
+{
+    if (!frame.valid())
+        return {};
+    return {frame.luma(), frame.width(), frame.height(), frame.lumaBytesPerRow()};
+}

@@ -1,0 +1,14 @@
+#include "watcher/state/WatchStatus.h"
+
+QString WatchStatus::text() const
+{
+    switch (kind) {
+    case Case::watching: return QStringLiteral("Watching with the ") + detail;
+    case Case::failed: return QStringLiteral("The camera didn't start: ") + detail;
+    case Case::off: return QStringLiteral("Off");
+    case Case::starting: return QStringLiteral("Starting the camera\u2026");
+    case Case::noAccess: return QStringLiteral("Peeklid isn't allowed to use the camera");
+    case Case::noCamera: return QStringLiteral("No camera available (a laptop's camera is off while its lid is closed)");
+    }
+    return {};
+}
