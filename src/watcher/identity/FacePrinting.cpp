@@ -35,7 +35,8 @@ void judgeYou(WatchTrack& track, const FeaturePrint& print, const Identity& iden
         ++track.notYouCount;
         if (analysis.log) {
             char line[160];
-            std::snprintf(line, sizeof line, "#%lld, taken for you, prints like someone else (%.2f to you, %.2f to others)",
+            std::snprintf(line, sizeof line,
+                          "#%lld, taken for you, prints like someone else (%.2f to you, %.2f to others)",
                           static_cast<long long>(track.id), double(j.you), double(j.other));
             analysis.log(line);
         }
