@@ -1,5 +1,8 @@
 #pragma once
 
+#include "watcher/tracks/HeadPose.h"
+#include "watcher/tracks/TimedBox.h"
+
 #include <QRectF>
 
 #include <memory>
@@ -7,20 +10,6 @@
 #include <vector>
 
 class LogFile;
-
-// A box in video coordinates and when it was seen (seconds of the monotonic clock).
-struct TimedBox {
-    QRectF box;
-    double time = 0;
-    bool operator==(const TimedBox&) const = default;
-};
-
-// A head's pose in degrees.
-struct HeadPose {
-    double yaw = 0;
-    double pitch = 0;
-    bool operator==(const HeadPose&) const = default;
-};
 
 // What the analysis tells the frame side: one record, written by the ".watch"
 // queue at the end of every analysis and when new settings arrive, and copied

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "watcher/DeskSeat.h"
+#include "watcher/identity/YouState.h"
 #include "watcher/EyeShare.h"
 #include "watcher/FocalLength.h"
 #include "watcher/scene/SceneSearch.h"
@@ -19,33 +19,6 @@ class LogFile;
 struct ScenePace {
     double cost = 0.02;
     double interval = 1.0 / 15;
-};
-
-// What the watcher knows of the user in the picture.
-struct YouState {
-    struct TimedYaw {
-        double time = 0;
-        double yaw = 0;
-    };
-
-    // The track taken for the user.
-    std::optional<int64_t> youID;
-    // In the last analysis the user's face was at desk size.
-    bool youSeated = false;
-    std::optional<TimedBox> youLast;
-    HeadPose youPose;
-    std::optional<TimedBox> youBody;
-    // When the user was lost with no face left in view.
-    std::optional<double> youGone;
-    bool othersSinceGone = false;
-    // A newcomer on probation as the user coming back, and since when.
-    std::optional<int64_t> maybeYouID;
-    double maybeYouSince = 0;
-    // The user's yaws of the last moments.
-    std::vector<TimedYaw> yawTrail;
-    DeskSeat seat;
-    // The profile size last published; -1 before the first.
-    int lastCount = -1;
 };
 
 // The look alert and the time counted for the activity report.

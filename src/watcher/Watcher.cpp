@@ -90,9 +90,8 @@ void Watcher::start()
     connect(&s_.pauseEvents, &PauseEvents::event, this,
             [this](PauseEvents::Source, bool pausing) { pauseEvent(pausing); });
 
-    if (const auto stored = s_.prefs.defaults().object(QStringLiteral("watchSeat")))
-        if (const auto seat = DeskSeat::fromStored(*stored))
-            q_.watch.async([this, seat = *seat] { watch_.you.seat = seat; });
+    if (const auto seat = DeskSeat::load(s_.prefs.defaults()))
+        q_.watch.async([this, seat = *seat] { watch_.you.seat = seat; });
     state_.setYouViews(0);
     publishViews();
 

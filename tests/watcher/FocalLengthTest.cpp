@@ -79,24 +79,4 @@ TEST(FocalLength, ReadingTheLensSaysSoInTheLog)
     EXPECT_TRUE(file.readAll().endsWith(" lens: no attachments\n"));
 }
 
-TEST(DeskSeat, OnlyFourFiniteNumbersMakeASeat)
-{
-    struct SeatCase {
-        QJsonValue stored;
-        std::optional<DeskSeat> expected;
-    };
-    const std::vector<SeatCase> cases = {
-        {QJsonArray{0.2, 0.4, 0.6, 75.9}, DeskSeat{0.2, QPointF(0.4, 0.6), 75}},
-        {QJsonArray{0.2, 0.4, 0.6, 0}, DeskSeat{0.2, QPointF(0.4, 0.6), 0}},
-        {QJsonArray{0.2, 0.4, 0.6}, std::nullopt},
-        {QJsonArray{0.2, 0.4, 0.6, 75, 1}, std::nullopt},
-        {QJsonArray{0.2, "0.4", 0.6, 75}, std::nullopt},
-        {QJsonArray{0.2, 0.4, 0.6, -1}, std::nullopt},
-        {QJsonArray{0.2, 0.4, 0.6, 1e12}, std::nullopt},
-        {QJsonValue(75), std::nullopt},
-    };
-    for (const SeatCase& c : cases)
-        EXPECT_EQ(DeskSeat::fromStored(c.stored), c.expected) << QJsonDocument(QJsonObject{{"v", c.stored}}).toJson().toStdString();
-}
-
 } // namespace

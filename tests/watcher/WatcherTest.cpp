@@ -353,6 +353,14 @@ TEST(WatcherCamera, CamerasAreListedForTheSettingsWindow)
               (std::vector<WatchCamera>{{"platform-builtin", "Laptop Camera", true}, {"usb-desk", "Desk Camera", false}}));
 }
 
+WatchTrack trackAt(int64_t id, QRectF box)
+{
+    WatchTrack track;
+    track.id = id;
+    track.box = box;
+    return track;
+}
+
 TEST(WatcherCamera, EveryStartAndStopClearsTheTracksAndEndsALookInProgress)
 {
     WatcherWorld w{{FakeScreens::make(1, {0, 0, 1440, 900})}};
@@ -361,8 +369,8 @@ TEST(WatcherCamera, EveryStartAndStopClearsTheTracksAndEndsALookInProgress)
     Watcher& watcher = w.start();
     watcher.handOff({std::nullopt, true});
     WatchState& state = watcher.watchState();
-    state.tracking.tracks = {{3, QRectF(0.1, 0.1, 0.1, 0.1)}};
-    state.tracking.ghosts = {{2, QRectF(0.5, 0.1, 0.1, 0.1)}};
+    state.tracking.tracks = {trackAt(3, QRectF(0.1, 0.1, 0.1, 0.1))};
+    state.tracking.ghosts = {trackAt(2, QRectF(0.5, 0.1, 0.1, 0.1))};
     state.you.youID = 3;
     state.you.youSeated = true;
     state.alert = {.alerting = true, .lookSince = w.clock.monotonic()};
@@ -381,7 +389,7 @@ TEST(WatcherCamera, EveryStartAndStopClearsTheTracksAndEndsALookInProgress)
     EXPECT_FALSE(watcher.state().someoneLooking());
     EXPECT_TRUE(w.cover.blurred().empty());
 
-    state.tracking.tracks = {{4, QRectF()}};
+    state.tracking.tracks = {trackAt(4, QRectF())};
     w.prefs.setWatchOn(true);
     w.settle();
     EXPECT_TRUE(state.tracking.tracks.empty());

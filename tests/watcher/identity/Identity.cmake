@@ -1,0 +1,1 @@
+peeklid_tests(identity_tests watcher/identity peeklid_identity peeklid_fakes)
