@@ -354,19 +354,7 @@ bool Activity::write(const std::vector<Day>& days, std::uint64_t snapshot)
         return false;
     if (makeFolder_)
         OwnerOnlyFolder::make(QFileInfo(path_).absolutePath());
-    const QFileInfo existing(path_);
-    // Never replace what is not a plain file (a device named by the user, say).
-    if (existing.exists() && !existing.isFile())
-        return false;
-    if (setAsidePending_ && existing.exists()) {
-        const QString aside = StoredFile::moveAside(path_);
-        if (aside.isEmpty())
-            return false;
-        setAside_ = aside;
-    }
-    setAsidePending_ = false;
-
-    if (!StoredFile::write(path_, ActivityCodec::encode(days)))
+    if (!StoredFile::replace(path_, ActivityCodec::encode(days), setAsidePending_, setAside_))
         return false;
     if (correctionPending_) {
         QFile::remove(correctionPath());

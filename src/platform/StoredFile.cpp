@@ -15,6 +15,21 @@ QString StoredFile::moveAside(const QString& path)
     return QFile::rename(path, aside) ? aside : QString();
 }
 
+bool StoredFile::replace(const QString& path, const QByteArray& data, bool& keepAside, QString& keptAs)
+{
+    const QFileInfo existing(path);
+    if (existing.exists() && !existing.isFile())
+        return false;
+    if (keepAside && existing.exists()) {
+        const QString aside = moveAside(path);
+        if (aside.isEmpty())
+            return false;
+        keptAs = aside;
+    }
+    keepAside = false;
+    return write(path, data);
+}
+
 bool StoredFile::write(const QString& path, const QByteArray& data)
 {
     QSaveFile out(path);

@@ -47,18 +47,8 @@ bool ProfileFile::save(int revision, std::span<const FeaturePrint* const> prints
 {
     if (path_.isEmpty() || !OwnerOnlyFolder::make(QFileInfo(path_).absolutePath()))
         return false;
-    const QFileInfo existing(path_);
-    if (existing.exists() && !existing.isFile())
-        return false;
-    if (setAsidePending_ && existing.exists()) {
-        // The user's unreadable file is kept, never written over.
-        const QString aside = StoredFile::moveAside(path_);
-        if (aside.isEmpty())
-            return false;
-        setAside_ = aside;
-    }
-    setAsidePending_ = false;
-    return StoredFile::write(path_, ProfileCodec::encode(revision, prints));
+    // The user's unreadable file is kept, never written over.
+    return StoredFile::replace(path_, ProfileCodec::encode(revision, prints), setAsidePending_, setAside_);
 }
 
 void ProfileFile::remove()
