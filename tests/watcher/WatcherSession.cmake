@@ -2,6 +2,7 @@
 # camera source, a private sound server and session bus, ended by the
 # termination signal or by quitting.
 add_executable(watcher_session ${CMAKE_CURRENT_LIST_DIR}/session/WatcherSession.cpp)
+target_include_directories(watcher_session PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 target_compile_options(watcher_session PRIVATE ${PEEKLID_WARNINGS})
 target_compile_definitions(watcher_session PRIVATE PEEKLID_BINARY="$<TARGET_FILE:peeklid>")
 target_link_libraries(watcher_session PRIVATE peeklid_shell GTest::gtest)

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include "support/PeeklidHome.h"
+
 #include <gtest/gtest.h>
 
 #include <xcb/xcb.h>
@@ -35,15 +37,6 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(home_.isValid());
-        const QString runtime = home_.filePath("run");
-        ASSERT_TRUE(QDir().mkpath(runtime));
-        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        socket_ = runtime + "/peeklid.socket";
-        env_ = QProcessEnvironment::systemEnvironment();
-        env_.insert("HOME", home_.path());
-        env_.insert("XDG_RUNTIME_DIR", runtime);
-        env_.insert("XDG_CONFIG_HOME", home_.filePath("config"));
-        env_.insert("QT_QPA_PLATFORM", "xcb");
         // Keep away from the desktop session's bus and tray.
         env_.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + home_.filePath("no-bus"));
     }
@@ -73,19 +66,7 @@ protected:
     }
 
     // Runs a launch to its end and gives its exit status.
-    int launch(const QStringList& arguments)
-    {
-        QProcess process;
-        process.setProcessEnvironment(env_);
-        process.setProcessChannelMode(QProcess::ForwardedChannels);
-        process.start(PEEKLID_BINARY, arguments);
-        if (!process.waitForFinished(30000)) {
-            process.kill();
-            process.waitForFinished();
-            return -1;
-        }
-        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    }
+    int launch(const QStringList& arguments) { return home_.launch(PEEKLID_BINARY, arguments); }
 
     struct Outcome {
         int exit = -1;
@@ -151,9 +132,9 @@ protected:
         return last;
     }
 
-    QTemporaryDir home_;
-    QString socket_;
-    QProcessEnvironment env_;
+    PeeklidHome home_;
+    const QString& socket_ = home_.socket();
+    QProcessEnvironment& env_ = home_.env;
     std::vector<std::unique_ptr<QProcess>> running_;
 };
 

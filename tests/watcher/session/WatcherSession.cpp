@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include "support/PeeklidHome.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -53,17 +55,8 @@ protected:
         ASSERT_TRUE(home_.isValid());
         ASSERT_FALSE(qEnvironmentVariableIsEmpty("PULSE_SERVER")) << "run under with-sound-server.sh";
         pactl({"set-sink-mute", kSink, "0"});
-        const QString runtime = home_.filePath("run");
-        ASSERT_TRUE(QDir().mkpath(runtime));
-        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        socket_ = runtime + "/peeklid.socket";
-        env_ = QProcessEnvironment::systemEnvironment();
-        env_.insert("HOME", home_.path());
-        env_.insert("XDG_RUNTIME_DIR", runtime);
-        env_.insert("XDG_CONFIG_HOME", home_.filePath("config"));
         env_.insert("XDG_STATE_HOME", home_.filePath("state"));
         env_.insert("XDG_DATA_HOME", home_.filePath("data"));
-        env_.insert("QT_QPA_PLATFORM", "xcb");
         env_.insert("PEEKLID_CAMERA_SOURCE", "videotestsrc pattern=ball is-live=true ! video/x-raw,width=320,height=180");
 
         // Watching and its log are on from the start.
@@ -95,19 +88,7 @@ protected:
         return process;
     }
 
-    int launch(const QStringList& arguments)
-    {
-        QProcess process;
-        process.setProcessEnvironment(env_);
-        process.setProcessChannelMode(QProcess::ForwardedChannels);
-        process.start(PEEKLID_BINARY, arguments);
-        if (!process.waitForFinished(30000)) {
-            process.kill();
-            process.waitForFinished();
-            return -1;
-        }
-        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    }
+    int launch(const QStringList& arguments) { return home_.launch(PEEKLID_BINARY, arguments); }
 
     QString watchLog() const
     {
@@ -136,9 +117,9 @@ protected:
         return process;
     }
 
-    QTemporaryDir home_;
-    QString socket_;
-    QProcessEnvironment env_;
+    PeeklidHome home_;
+    const QString& socket_ = home_.socket();
+    QProcessEnvironment& env_ = home_.env;
     std::vector<std::unique_ptr<QProcess>> running_;
 };
 

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include "support/PeeklidHome.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -66,15 +68,6 @@ protected:
         ASSERT_FALSE(qEnvironmentVariableIsEmpty("PULSE_SERVER")) << "run through with-sound-server.sh";
         ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "run on an X server";
         ASSERT_TRUE(home_.isValid());
-        const QString runtime = home_.filePath("run");
-        ASSERT_TRUE(QDir().mkpath(runtime));
-        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        socket_ = runtime + "/peeklid.socket";
-        env_ = QProcessEnvironment::systemEnvironment();
-        env_.insert("HOME", home_.path());
-        env_.insert("XDG_RUNTIME_DIR", runtime);
-        env_.insert("XDG_CONFIG_HOME", home_.filePath("config"));
-        env_.insert("QT_QPA_PLATFORM", "xcb");
 
         QProcess::execute(QStringLiteral("pactl"), {QStringLiteral("set-sink-mute"), kSink, QStringLiteral("0")});
         player_.start(QStringLiteral(MPRIS_TEST_PLAYER), {QStringLiteral("peeklid_test")});
@@ -90,19 +83,11 @@ protected:
         }
     }
 
-    int launch(const QStringList& arguments)
-    {
-        QProcess process;
-        process.setProcessEnvironment(env_);
-        process.setProcessChannelMode(QProcess::ForwardedChannels);
-        process.start(PEEKLID_BINARY, arguments);
-        return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit ? process.exitCode()
-                                                                                              : -1;
-    }
+    int launch(const QStringList& arguments) { return home_.launch(PEEKLID_BINARY, arguments); }
 
-    QTemporaryDir home_;
-    QString socket_;
-    QProcessEnvironment env_;
+    PeeklidHome home_;
+    const QString& socket_ = home_.socket();
+    QProcessEnvironment& env_ = home_.env;
     QProcess player_;
     QProcess peeklid_;
 };
