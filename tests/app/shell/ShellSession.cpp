@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegion>
-#include <QTemporaryDir>
 #include <QThread>
 
 #include "support/PeeklidHome.h"
