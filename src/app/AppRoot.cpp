@@ -29,6 +29,8 @@
 #include "platform/linux/XkbKeyboardLayout.h"
 #include "platform/linux/camera/GStreamerCameraSystem.h"
 #include "platform/linux/camera/GStreamerCaptureBackend.h"
+#include "platform/linux/vision/VisionDetectors.h"
+#include "watcher/identity/ProfileFile.h"
 #include "watcher/setup/LogFile.h"
 #include "watcher/Watcher.h"
 #include "windows/WatchTestWindow.h"
@@ -95,6 +97,7 @@ struct AppRoot::Parts {
     GStreamerCameraSystem cameraSystem{mainQueue};
     GStreamerCaptureBackend capture{SystemClock::shared()};
     DBusPauseEvents pauseEvents{QDBusConnection::systemBus(), QDBusConnection::sessionBus()};
+    VisionDetectors vision;
 
     // The components, each registered as its shared instance.
     Prefs prefs{defaults, screens};
@@ -104,7 +107,8 @@ struct AppRoot::Parts {
     std::unique_ptr<Activity> activity = Activity::makeStandard(SystemClock::shared());
     Shared<Activity>::Registration activityShared{*activity, "The activity store"};
     Watcher watcher{{prefs, cover, *activity, screens, cameraSystem, capture, cameraPermission, pauseEvents,
-                     SystemClock::shared(), {mainQueue, cameraQueue, watchQueue, eyesQueue}, LogFile::standardPath()}};
+                     SystemClock::shared(), vision.printer, {mainQueue, cameraQueue, watchQueue, eyesQueue},
+                     LogFile::standardPath(), ProfileFile::standardPath()}};
     Shared<Watcher>::Registration watcherShared{watcher, "The watcher"};
     Hush hush{{prefs, cover, [this] { return watcher.autoBlurred(); }, mainQueue, sound, media}};
     Shared<Hush>::Registration hushShared{hush, "Hush"};

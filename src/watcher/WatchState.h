@@ -4,6 +4,7 @@
 #include "watcher/EyeShare.h"
 #include "watcher/FocalLength.h"
 #include "watcher/scene/SceneSearch.h"
+#include "watcher/scene/WatchMeasure.h"
 #include "watcher/setup/WatchSetup.h"
 #include "watcher/tracks/WatchTracks.h"
 
@@ -19,6 +20,20 @@ class LogFile;
 struct ScenePace {
     double cost = 0.02;
     double interval = 1.0 / 15;
+};
+
+// What the finding half of one analysis hands the decision pass: a measure
+// per face and body-pose head, and the upper bodies. Refilled every analysis,
+// so the lists keep their memory.
+struct SceneInput {
+    std::vector<WatchMeasure> measures;
+    std::vector<QRectF> people;
+
+    void clear()
+    {
+        measures.clear();
+        people.clear();
+    }
 };
 
 // The look alert and the time counted for the activity report.
@@ -43,6 +58,8 @@ struct WatchState {
     WatchSetup setup;
     // Open while "watchLog" is on.
     std::shared_ptr<LogFile> log;
+    // This analysis's faces, heads and bodies.
+    SceneInput input;
     FocalState focal;
     ScenePace pace;
     SceneSearch search;

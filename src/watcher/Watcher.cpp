@@ -11,6 +11,7 @@
 #include "platform/Screens.h"
 #include "platform/Shared.h"
 #include "watcher/camera/CameraChoice.h"
+#include "watcher/setup/WatchSpot.h"
 #include "watcher/setup/LogFile.h"
 
 #include <QPointer>
@@ -33,6 +34,14 @@ Watcher::Watcher(Services services)
     : s_(std::move(services)),
       q_(s_.queues),
       session_(s_.capture, q_.main, q_.camera),
+      identity_(s_.printer, ProfileFile(s_.profilePath)),
+      recognition_(identity_, s_.prefs.defaults(), watch_.you,
+                   [this](int views) {
+                       q_.main.async([self = QPointer<Watcher>(this), views] {
+                           if (self)
+                               self->state_.setYouViews(views);
+                       });
+                   }),
       analysis_(watch_, share_, s_.clock,
                 {s_.steps.find,
                  [this](DecisionPass::Handoff handoff) {
@@ -92,8 +101,7 @@ void Watcher::start()
 
     if (const auto seat = DeskSeat::load(s_.prefs.defaults()))
         q_.watch.async([this, seat = *seat] { watch_.you.seat = seat; });
-    state_.setYouViews(0);
-    publishViews();
+    q_.watch.async([this] { recognition_.publishViews(); });
 
     listCameras();
     remap();
@@ -328,18 +336,6 @@ void Watcher::lookingChanged(bool looking)
     autoBlurred_.insert(screens.begin(), screens.end());
 }
 
-void Watcher::publishViews()
-{
-    q_.watch.async([self = QPointer<Watcher>(this), this] {
-        // The number of stored views of the user's face comes with the face profile.
-        const int views = 0;
-        q_.main.async([self, views] {
-            if (self)
-                self->state_.setYouViews(views);
-        });
-    });
-}
-
 void Watcher::saveForExit()
 {
     q_.watch.sync([this] { saveProfileIfChanged(); });
@@ -348,7 +344,48 @@ void Watcher::saveForExit()
 void Watcher::saveProfileIfChanged()
 {
     Q_ASSERT(q_.watch.isCurrent());
-    // The user's face profile is saved here, when it changed, once it exists.
+    identity_.saveIfDirty(s_.clock.monotonic());
+}
+
+void Watcher::markYou(QPointF point)
+{
+    Q_ASSERT(q_.main.isCurrent());
+    q_.watch.async([this, point] {
+        recognition_.markYou(point, watch_.tracking.tracks, s_.clock.monotonic());
+    });
+}
+
+void Watcher::markNotYou(QPointF point)
+{
+    Q_ASSERT(q_.main.isCurrent());
+    q_.watch.async([this, point] {
+        recognition_.markNotYou(point, watch_.tracking.tracks, s_.clock.monotonic());
+    });
+}
+
+void Watcher::forgetFace()
+{
+    Q_ASSERT(q_.main.isCurrent());
+    q_.watch.async([this] { recognition_.forgetFace(); });
+}
+
+void Watcher::toggleIgnore(QPointF point)
+{
+    Q_ASSERT(q_.main.isCurrent());
+    const auto face = std::find_if(state_.faces().begin(), state_.faces().end(), [&](const WatchFace& f) {
+        return f.role != WatchFace::Role::you && f.box.adjusted(-0.01, -0.01, 0.01, 0.01).contains(point);
+    });
+    if (face == state_.faces().end())
+        return;
+    std::vector<WatchSpot::Stored> stored = s_.prefs.watchIgnored();
+    const auto spot = std::find_if(stored.begin(), stored.end(), [&](const WatchSpot::Stored& entry) {
+        return WatchSpot::fromStored(entry).matches(face->box);
+    });
+    if (spot != stored.end())
+        stored.erase(spot);
+    else
+        stored.push_back(WatchSpot{face->box, false}.stored());
+    s_.prefs.setWatchIgnored(stored);
 }
 
 void Watcher::openCameraPrivacySettings() { s_.cameras.openPrivacySettings(); }

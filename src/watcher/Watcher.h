@@ -6,6 +6,8 @@
 #include "watcher/FrameEntry.h"
 #include "watcher/SceneAnalysis.h"
 #include "watcher/WatchState.h"
+#include "watcher/identity/Identity.h"
+#include "watcher/identity/Recognition.h"
 #include "watcher/state/WatcherState.h"
 
 #include <QObject>
@@ -21,6 +23,7 @@ class CameraSystem;
 class CaptureBackend;
 class Clock;
 class Cover;
+class FacePrinter;
 class Prefs;
 class Queue;
 class Screens;
@@ -61,9 +64,13 @@ public:
         CameraPermission& permission;
         PauseEvents& pauseEvents;
         Clock& clock;
+        // Prints faces for the recognition of the user.
+        FacePrinter& printer;
         Queues queues;
         // Where the watch log goes while "watchLog" is on.
         QString logPath;
+        // The user's face profile; empty keeps none.
+        QString profilePath;
         Steps steps = {};
     };
 
@@ -101,6 +108,16 @@ public:
     // The desktop's camera privacy settings, where it has them.
     void openCameraPrivacySettings();
 
+    // Main queue, from the camera-test window's face menu: the face at this
+    // point (video coordinates) is the user ("This Is Me"), is not the user
+    // ("This Is Not Me"), or its spot is ignored or watched again.
+    void markYou(QPointF point);
+    void markNotYou(QPointF point);
+    void toggleIgnore(QPointF point);
+    // Main queue: "Forget My Face": the profile empties and the desk seat is
+    // learned again.
+    void forgetFace();
+
     // What the windows follow.
     WatcherState& state() { return state_; }
     const WatcherState& state() const { return state_; }
@@ -129,7 +146,6 @@ private:
     void cameraPublished(const CameraSession::Outcome& outcome);
     void lookingChanged(bool looking);
     void showAgain();
-    void publishViews();
 
     // ".watch" queue.
     void installSetup(const WatchSetup& setup, double watchFov, bool logOn);
@@ -152,6 +168,8 @@ private:
 
     // ".watch" queue (the share has its own lock).
     WatchState watch_;
+    Identity identity_;
+    Recognition recognition_;
     EyeShareSlot share_;
     SceneAnalysis analysis_;
 

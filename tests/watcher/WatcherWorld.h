@@ -4,6 +4,7 @@
 #include "platform/fake/FakeCameraPermission.h"
 #include "platform/fake/FakeCameraSystem.h"
 #include "platform/fake/FakeCaptureBackend.h"
+#include "platform/fake/FakeDetectors.h"
 #include "platform/fake/FakePauseEvents.h"
 #include "support/FakeWorld.h"
 #include "support/TempDir.h"
@@ -65,8 +66,9 @@ struct WatcherWorld : FakeWorld {
                 find(state, frame, now);
         };
         watcher = std::make_unique<Watcher>(Watcher::Services{
-            prefs, cover, activity, screens, cameraSystem, capture, permission, pauseEvents, clock,
-            {mainQueue, cameraQueue, watchQueue, eyesQueue}, dir.file("state/peeklid/watch.log"), steps});
+            prefs, cover, activity, screens, cameraSystem, capture, permission, pauseEvents, clock, detectors,
+            {mainQueue, cameraQueue, watchQueue, eyesQueue}, dir.file("state/peeklid/watch.log"),
+            dir.file("data/peeklid/you2.prints"), steps});
         return *watcher;
     }
     Watcher& start()
@@ -93,6 +95,7 @@ struct WatcherWorld : FakeWorld {
     FakeCameraPermission permission;
     FakePauseEvents pauseEvents;
     TempDir dir;
+    FakeDetectors detectors;
     Activity activity{dir.file("activity.json"), clock};
 
     decltype(FrameEntry::Hooks::quickEyes) quickEyes;

@@ -18,8 +18,8 @@ WatchTrack* trackAt(QPointF point, std::span<WatchTrack> tracks)
 
 }  // namespace
 
-Recognition::Recognition(Identity& identity, Defaults& defaults, PublishViews publishViews)
-    : identity_(identity), defaults_(defaults), publishViews_(std::move(publishViews))
+Recognition::Recognition(Identity& identity, Defaults& defaults, YouState& you, PublishViews publishViews)
+    : identity_(identity), defaults_(defaults), publishViews_(std::move(publishViews)), you_(you)
 {
 }
 

@@ -24,8 +24,9 @@ class Recognition {
 public:
     using PublishViews = std::function<void(int)>;
 
-    // `identity` and `defaults` must outlive the recognition.
-    Recognition(Identity& identity, Defaults& defaults, PublishViews publishViews);
+    // `identity`, `defaults` and `you` (the watch state's record of the user)
+    // must outlive the recognition.
+    Recognition(Identity& identity, Defaults& defaults, YouState& you, PublishViews publishViews);
 
     YouState& state() { return you_; }
     const YouState& state() const { return you_; }
@@ -60,6 +61,6 @@ private:
     Identity& identity_;
     Defaults& defaults_;
     PublishViews publishViews_;
-    YouState you_;
+    YouState& you_;
     FacePrinting printing_;
 };

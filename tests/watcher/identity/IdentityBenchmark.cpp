@@ -64,7 +64,8 @@ void recognitionSteps(benchmark::State& state)
 {
     FullProfile profile;
     Defaults defaults;
-    Recognition recognition(profile.identity, defaults, {});
+    YouState you;
+    Recognition recognition(profile.identity, defaults, you, {});
     const FramePtr frame = VideoFrame::filled(1280, 720, 128);
     std::vector<WatchTrack> tracks(2);
     tracks[0].id = 1;

@@ -88,7 +88,8 @@ struct World {
     FakeDetectors printer;
     Identity identity{printer, ProfileFile(dir.file(QStringLiteral("you2.prints")))};
     std::vector<int> published;
-    Recognition recognition{identity, defaults, [this](int views) { published.push_back(views); }};
+    YouState youState;
+    Recognition recognition{identity, defaults, youState, [this](int views) { published.push_back(views); }};
     std::vector<WatchTrack> tracks;
     std::vector<PairView> pairs;
     std::vector<QRectF> people;

@@ -7,6 +7,7 @@
 #include "platform/SerialQueue.h"
 #include "platform/SystemClock.h"
 #include "platform/fake/FakeCameraPermission.h"
+#include "platform/fake/FakeDetectors.h"
 #include "platform/fake/FakePauseEvents.h"
 #include "platform/linux/camera/GStreamer.h"
 #include "platform/linux/camera/GStreamerCameraSystem.h"
@@ -83,6 +84,7 @@ TEST(WatcherFrames, TestSourceAndClipReachTheAnalysisFullRangeWithMonotonicTimes
         GStreamerCaptureBackend capture(SystemClock::shared());
         FakeCameraPermission permission(CameraPermission::Status::noCamera);
         FakePauseEvents pauseEvents;
+        FakeDetectors printer;
         Activity activity(dir.file("activity.json"), SystemClock::shared());
 
         std::mutex mutex;
@@ -102,8 +104,8 @@ TEST(WatcherFrames, TestSourceAndClipReachTheAnalysisFullRangeWithMonotonicTimes
         };
         {
             Watcher watcher({world.prefs, world.cover, activity, world.screens, cameras, capture, permission,
-                             pauseEvents, SystemClock::shared(), {world.mainQueue, camera, watch, eyes},
-                             dir.file("watch.log"), steps});
+                             pauseEvents, SystemClock::shared(), printer, {world.mainQueue, camera, watch, eyes},
+                             dir.file("watch.log"), {}, steps});
             world.prefs.setWatchOn(true);
             const double before = SystemClock::shared().monotonic();
             watcher.start();
