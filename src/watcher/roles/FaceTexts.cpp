@@ -20,8 +20,9 @@ struct Figure {
 Figure figure(const char* format, std::optional<double> value)
 {
     Figure f;
+    // Adding 0 turns a negative zero (a look straight at the camera) into "+0.00".
     if (value)
-        std::snprintf(f.text.data(), f.text.size(), format, *value);
+        std::snprintf(f.text.data(), f.text.size(), format, *value + 0.0);
     else
         std::snprintf(f.text.data(), f.text.size(), "-");
     return f;
