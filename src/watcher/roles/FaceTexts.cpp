@@ -1,5 +1,6 @@
 #include "watcher/roles/FaceTexts.h"
 
+#include "watcher/roles/PrintfText.h"
 #include "watcher/scene/WatchMeasure.h"
 #include "watcher/tracks/WatchMotion.h"
 #include "watcher/tracks/WatchTrack.h"
@@ -32,7 +33,7 @@ long long idOf(int64_t id) { return static_cast<long long>(id); }
 
 const char* seatedPart(bool seated) { return seated ? " at the desk" : " away"; }
 
-QString distanceText(double metres) { return QString::asprintf("%.1f m", metres); }
+QString distanceText(double metres) { return printfText("%.1f m", metres); }
 
 }  // namespace
 
@@ -40,17 +41,17 @@ QString FaceTexts::judge(const WatchTrack& track)
 {
     if (!track.lastJudge)
         return QStringLiteral("id -");
-    return QString::asprintf("id %.2f/%.2f", double(track.lastJudge->you), double(track.lastJudge->other));
+    return printfText("id %.2f/%.2f", double(track.lastJudge->you), double(track.lastJudge->other));
 }
 
 QString FaceTexts::youLabel(bool seated, double distance)
 {
-    return QString::asprintf(seated ? "You · %.1f m" : "You (recognised) · %.1f m", distance);
+    return printfText(seated ? "You · %.1f m" : "You (recognised) · %.1f m", distance);
 }
 
 QString FaceTexts::youCard(const WatchTrack& track, bool seated, double distance)
 {
-    return QString::asprintf("#%lld you%s · %.1f m · votes %+.1f · %s", idOf(track.id), seatedPart(seated), distance,
+    return printfText("#%lld you%s · %.1f m · votes %+.1f · %s", idOf(track.id), seatedPart(seated), distance,
                              track.youVotes, qUtf8Printable(judge(track)));
 }
 
@@ -61,7 +62,7 @@ QString FaceTexts::youDetail(const WatchMeasure& m, int64_t id, bool seated, dou
         std::snprintf(eyes.text.data(), eyes.text.size(), "%.2f/%.2f", (*m.eyes)[0], (*m.eyes)[1]);
     else
         std::snprintf(eyes.text.data(), eyes.text.size(), "-");
-    return QString::asprintf("#%lld you%s w%.3f d%.1f yaw%+.0f turn%+.0f eyes%s", idOf(id), seated ? "" : "-away",
+    return printfText("#%lld you%s w%.3f d%.1f yaw%+.0f turn%+.0f eyes%s", idOf(id), seated ? "" : "-away",
                              m.box.width(), distance, m.yaw.value_or(0), m.turn.value_or(0), eyes.c_str());
 }
 
@@ -69,10 +70,10 @@ QString FaceTexts::maybeYouLabel() { return QStringLiteral("You? (checking)"); }
 
 QString FaceTexts::maybeYouCard(int64_t id)
 {
-    return QString::asprintf("#%lld probably you, back into an empty picture: checking", idOf(id));
+    return printfText("#%lld probably you, back into an empty picture: checking", idOf(id));
 }
 
-QString FaceTexts::maybeYouDetail(int64_t id) { return QString::asprintf("#%lld maybe-you", idOf(id)); }
+QString FaceTexts::maybeYouDetail(int64_t id) { return printfText("#%lld maybe-you", idOf(id)); }
 
 QString FaceTexts::spotLabel(bool learned)
 {
@@ -81,12 +82,12 @@ QString FaceTexts::spotLabel(bool learned)
 
 QString FaceTexts::spotCard(int64_t id, bool learned)
 {
-    return QString::asprintf("#%lld %s", idOf(id), learned ? "picture (no sign of life for 30 s)" : "ignored spot");
+    return printfText("#%lld %s", idOf(id), learned ? "picture (no sign of life for 30 s)" : "ignored spot");
 }
 
 QString FaceTexts::spotDetail(int64_t id, bool learned, bool justLearned)
 {
-    return QString::asprintf("#%lld %s", idOf(id), justLearned ? "picture (learned)" : learned ? "picture" : "ignored");
+    return printfText("#%lld %s", idOf(id), justLearned ? "picture (learned)" : learned ? "picture" : "ignored");
 }
 
 WatchFace::Role FaceTexts::personRole(const Person& person)
@@ -105,7 +106,7 @@ QString FaceTexts::personLabel(const Person& person)
     case WatchFace::Role::looking:
         return QStringLiteral("Looking ") + person.verdict.why() + QStringLiteral(" · ") + dist;
     case WatchFace::Role::counting:
-        return QString::asprintf("Looking… %.2f s · %s", person.track.evidence, qUtf8Printable(dist));
+        return printfText("Looking… %.2f s · %s", person.track.evidence, qUtf8Printable(dist));
     default:
         return QStringLiteral("Not looking (") + person.verdict.why() + QStringLiteral(") · ") + dist;
     }
@@ -116,13 +117,13 @@ QString FaceTexts::personCard(const Person& person)
     const WatchMeasure& m = person.m;
     const WatchVerdict& v = person.verdict;
     const char* kind = m.bodyOnly ? "head (no face)" : person.motion.tight ? "face, sits there" : "face";
-    const QString head = m.yaw ? QString::asprintf("head %+.0f°", *m.yaw * (person.yawSign == 0 ? 1 : person.yawSign))
-                               : QString::asprintf("head ~%+.0f°", m.turn.value_or(0));
-    const QString tilt = m.pitch ? QString::asprintf("tilt %+.0f° · ", *m.pitch) : QString();
-    const QString eyes = m.openness ? QString::asprintf("eyes %.2f", *m.openness)
+    const QString head = m.yaw ? printfText("head %+.0f°", *m.yaw * (person.yawSign == 0 ? 1 : person.yawSign))
+                               : printfText("head ~%+.0f°", m.turn.value_or(0));
+    const QString tilt = m.pitch ? printfText("tilt %+.0f° · ", *m.pitch) : QString();
+    const QString eyes = m.openness ? printfText("eyes %.2f", *m.openness)
                                     : QString::fromUtf8(m.bodyOnly ? "body pose" : "eyes too small");
     const QString reason = v.looking ? QStringLiteral("→ ") + v.why() : v.why();
-    return QString::asprintf("#%lld %s · %s · %s · %s%s · %s · evidence %.2f s · caught %d× · %s",
+    return printfText("#%lld %s · %s · %s · %s%s · %s · evidence %.2f s · caught %d× · %s",
                              idOf(person.track.id), kind, qUtf8Printable(distanceText(v.distance)),
                              qUtf8Printable(head), qUtf8Printable(tilt), qUtf8Printable(eyes), qUtf8Printable(reason),
                              person.track.evidence, person.track.catches, qUtf8Printable(judge(person.track)));
@@ -137,14 +138,14 @@ QString FaceTexts::personDetail(const Person& person)
     const Figure open = figure("%.2f", m.openness);
     const Figure pupil = figure("%+.2f", m.pupil);
     const Figure aim = figure("%+.2f", v.aim);
-    QString line = QString::asprintf(
+    QString line = printfText(
         "#%lld %s w%.3f x%.2f d%.1f yaw%+.0f turn%+.0f pitch%s open%s pupil%s aim%s %s ev%.2f c%d %s",
         idOf(person.track.id), m.bodyOnly ? "body" : "face", m.box.width(), m.box.center().x(), v.distance,
         m.yaw.value_or(0), m.turn.value_or(0), pitch.c_str(), open.c_str(), pupil.c_str(), aim.c_str(),
         v.looking ? "LOOK" : qUtf8Printable(v.why()), person.track.evidence, person.track.catches,
         qUtf8Printable(judge(person.track)));
     if (motion.walking)
-        line += QString::asprintf(" moving %.1fm/s", motion.movement.speed);
+        line += printfText(" moving %.1fm/s", motion.movement.speed);
     if (motion.tight)
         line += QStringLiteral(" sits");
     if (motion.newOnWalkway)

@@ -1,5 +1,6 @@
 #include "watcher/roles/WatchAlert.h"
 
+#include "watcher/roles/PrintfText.h"
 #include "activity/Activity.h"
 #include "watcher/setup/LogFile.h"
 #include "watcher/tracks/WatchTrack.h"
@@ -65,7 +66,7 @@ QString WatchAlert::line(const AlertState& alert, double now, const LogInputs& i
                        : !inputs.youFound && inputs.youBodySeen && now - *inputs.youBodySeen < bodyRecent
                            ? "you-hidden(body)"
                            : "";
-    QString text = QString::asprintf("%s %d %s f%.2f(%s) %.0fms%s | ", alert.alerting ? "LOOKING" : "-",
+    QString text = printfText("%s %d %s f%.2f(%s) %.0fms%s | ", alert.alerting ? "LOOKING" : "-",
                                      inputs.measures, desk, inputs.focal, inputs.focalSource, inputs.cost * 1000, "");
     for (size_t i = 0; i < inputs.details.size(); ++i) {
         if (i > 0)
