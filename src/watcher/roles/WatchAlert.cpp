@@ -1,7 +1,7 @@
 #include "watcher/roles/WatchAlert.h"
 
-#include "watcher/roles/PrintfText.h"
 #include "activity/Activity.h"
+#include "watcher/roles/PrintfText.h"
 #include "watcher/setup/LogFile.h"
 #include "watcher/tracks/WatchTrack.h"
 
