@@ -5,8 +5,10 @@
 // the second person looks (5.8 s into the clip) to the covers being mapped,
 // median and 90th percentile. Over the "user-alone" clip once: the process's
 // average CPU use while watching, as a share of one core, and its resident
-// memory, from /proc.
+// memory, from /proc. Both over the first pass of the clip that the analyses
+// see whole, once the detectors are loaded.
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 
 #include "watcher/clips/ClipRun.h"
@@ -73,20 +75,26 @@ int main(int argc, char** argv)
     }
     const QString clips = PEEKLID_CLIPS_DIR;
 
-    // Watching cost with the user alone at the desk, after the first two seconds.
+    // Watching cost with the user alone at the desk, over the first pass of
+    // the clip the analyses see whole, after its first two seconds.
     {
         ClipRun::Session session(clips + "/user-alone.mkv");
-        if (!session.start()) {
+        const std::optional<ClipRun::Loop> loop =
+            session.start() ? session.judgedLoop(20) : std::optional<ClipRun::Loop>();
+        if (!loop) {
             std::fprintf(stderr, "peeklid never watched\n");
             return 1;
         }
-        session.watch(2.0, 100);
-        const double cpuFrom = cpuSeconds(session.pid()), from = session.now();
+        std::printf("detectors ready %.1f s after the capture started\n", loop->loadTime);
+        session.watch(*loop, 2.0, 100);
+        QElapsedTimer timer;
+        timer.start();
+        const double cpuFrom = cpuSeconds(session.pid());
         double rssPeak = 0;
-        session.watch(19.5, 100, [&](const ClipRun::Sample&) {
+        session.watch(*loop, 19.5, 100, [&](const ClipRun::Sample&) {
             rssPeak = std::max(rssPeak, statusMb(session.pid(), "VmRSS"));
         });
-        const double share = (cpuSeconds(session.pid()) - cpuFrom) / (session.now() - from);
+        const double share = (cpuSeconds(session.pid()) - cpuFrom) / (double(timer.nsecsElapsed()) / 1e9);
         std::printf("user alone: CPU %.0f %% of one core on average, resident memory %.0f MB (peak %.0f MB)\n",
                     100 * share, statusMb(session.pid(), "VmRSS"), std::max(rssPeak, statusMb(session.pid(), "VmHWM")));
         session.stop();
@@ -96,12 +104,14 @@ int main(int argc, char** argv)
     std::vector<double> delays;
     for (int run = 0; run < runs; ++run) {
         ClipRun::Session session(clips + "/looker.mkv");
-        if (!session.start()) {
+        const std::optional<ClipRun::Loop> loop =
+            session.start() ? session.judgedLoop(16) : std::optional<ClipRun::Loop>();
+        if (!loop) {
             std::fprintf(stderr, "peeklid never watched\n");
             return 1;
         }
         std::optional<double> mapped;
-        session.watch(12.0, 5, [&](const ClipRun::Sample& s) {
+        session.watch(*loop, 12.0, 5, [&](const ClipRun::Sample& s) {
             if (!mapped && s.everyScreen && s.at >= kFirstLookingFrame - 0.5)
                 mapped = s.at;
         });

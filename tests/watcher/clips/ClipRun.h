@@ -2,10 +2,12 @@
 
 // One run of the real peeklid with a recorded clip as its camera, in a home of
 // its own, watching from the start at the "maximum" sensitivity: what the X
-// server showed over the clip, sampled, and the activity file it left.
+// server showed over one pass of the clip, sampled, and the activity file it
+// left. Which pass is told by the watch log, whatever the detectors' load time.
 
 #include "app/shell/SingleInstance.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -13,6 +15,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QRegion>
 #include <QThread>
 
@@ -20,6 +23,7 @@
 
 #include <xcb/xcb.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -164,12 +168,76 @@ inline Counts countsIn(const QString& path)
     return counts;
 }
 
-// What the X server showed at one moment, seconds into the clip.
+// What the X server showed at one moment, seconds into the clip's judged pass
+// (negative before it began).
 struct Sample {
     double at = 0;
     bool covered = false;     // some cover is mapped
     bool everyScreen = false; // the covers hide every screen
 };
+
+// Milliseconds since the epoch, the clock the watch log's stamps are read in.
+inline qint64 wallNow() { return QDateTime::currentMSecsSinceEpoch(); }
+
+// Where the watch log places the clip: the capture started with the clip's
+// first frame (the "camera" line) and the analyses began some time later (the
+// first pass line), once the detectors were loaded. In milliseconds since the
+// epoch; none while the log does not tell yet.
+struct LogMarks {
+    std::optional<qint64> captureStart, analysesBegan;
+};
+
+// The log's stamps are local times of day; `since` is a moment shortly before
+// the log began, which gives them their date.
+inline LogMarks marksIn(const QString& log, const QDateTime& since)
+{
+    static const QRegularExpression stamped(R"(^(\d\d:\d\d:\d\d\.\d\d\d) (.*)$)");
+    static const QRegularExpression pass(R"(^(?:LOOKING|-) \d+ )");
+    auto wall = [&](const QString& stamp) {
+        QDateTime at(since.date(), QTime::fromString(stamp, "HH:mm:ss.zzz"));
+        if (at < since.addSecs(-60))
+            at = at.addDays(1);  // past midnight
+        return at.toMSecsSinceEpoch();
+    };
+    LogMarks marks;
+    for (const QString& line : log.split('\n')) {
+        const QRegularExpressionMatch match = stamped.match(line);
+        if (!match.hasMatch())
+            continue;
+        const QString text = match.captured(2);
+        if (text.startsWith("camera ")) {
+            // A capture that started over starts the clip over.
+            marks.captureStart = wall(match.captured(1));
+        } else if (marks.captureStart && pass.match(text).hasMatch()) {
+            marks.analysesBegan = wall(match.captured(1));
+            break;
+        }
+    }
+    return marks;
+}
+
+// The pass of the clip the checks are judged on: the first that starts once
+// the analyses are running. The camera plays the clip in real time and over
+// and over from the moment it starts, however long the detectors then take to
+// load, so the clip's first pass is seen only in part, or not at all.
+struct Loop {
+    // When its first frame came, in milliseconds since the epoch.
+    qint64 start = 0;
+    double length = 0;
+    // Seconds into the pass before it when the analyses began; `length` when
+    // they began with this one. Events after it were seen, and may be counted, twice.
+    double seenFrom = 0;
+    // Seconds from the capture's start to the first analysis: the detectors' load.
+    double loadTime = 0;
+};
+
+inline Loop loopAfter(const LogMarks& marks, double length)
+{
+    const double load = double(*marks.analysesBegan - *marks.captureStart) / 1000;
+    const double passes = std::ceil(load / length);
+    return {*marks.captureStart + qint64(std::llround(passes * length * 1000)), length,
+            length - (passes * length - load), load};
+}
 
 class Session {
 public:
@@ -186,6 +254,7 @@ public:
         env_.insert("PULSE_SERVER", "unix:" + home_.filePath("no-sound-server"));
         QDir().mkpath(home_.filePath("config/peeklid"));
         QFile settings(home_.filePath("config/peeklid/settings.json"));
+        // The watch log places the clip in time.
         if (settings.open(QIODevice::WriteOnly))
             settings.write(QJsonDocument(QJsonObject{{"watchOn", true},
                                                      {"watchLog", true},
@@ -205,6 +274,7 @@ public:
     // Starts peeklid and waits for its first camera frame; false when it never watched.
     bool start()
     {
+        started_ = QDateTime::currentDateTime();
         process_.setProcessEnvironment(env_);
         process_.setProcessChannelMode(QProcess::ForwardedChannels);
         process_.start(PEEKLID_BINARY, {});
@@ -214,33 +284,48 @@ public:
         timer.start();
         while (timer.elapsed() < 30000) {
             const auto state = SingleInstance::state(home_.socket());
-            if (state && state->contains("watch=watching")) {
-                clock_.start();
+            if (state && state->contains("watch=watching"))
                 return true;
-            }
             QThread::msleep(10);
         }
         return false;
     }
 
-    // Seconds since the first frame came in.
-    double now() const { return clock_.nsecsElapsed() / 1e9; }
-    qint64 pid() const { return process_.processId(); }
+    // Waits for the analyses to begin (at most `timeoutMs`), then tells which
+    // pass of a clip `length` seconds long to judge; none when they never began.
+    std::optional<Loop> judgedLoop(double length, int timeoutMs = 180000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < timeoutMs && process_.state() == QProcess::Running) {
+            const LogMarks marks = marksIn(watchLog(), started_);
+            if (marks.analysesBegan)
+                return loopAfter(marks, length);
+            QThread::msleep(50);
+        }
+        return std::nullopt;
+    }
 
-    // Samples the screen every `stepMs` until `seconds` into the clip;
+    // Samples the screen every `stepMs` until `seconds` into the pass;
     // `each` sees every sample as it is taken.
-    std::vector<Sample> watch(double seconds, int stepMs = 50, const std::function<void(const Sample&)>& each = {})
+    std::vector<Sample> watch(const Loop& loop, double seconds, int stepMs = 50,
+                              const std::function<void(const Sample&)>& each = {})
     {
         std::vector<Sample> samples;
-        while (now() < seconds) {
+        for (;;) {
+            const double at = double(wallNow() - loop.start) / 1000;
+            if (at >= seconds)
+                break;
             const Covers covers = x_.covers();
-            samples.push_back({now(), !covers.none(), covers.wholeScreen()});
+            samples.push_back({at, !covers.none(), covers.wholeScreen()});
             if (each)
                 each(samples.back());
             QThread::msleep(stepMs);
         }
         return samples;
     }
+
+    qint64 pid() const { return process_.processId(); }
 
     // Ends peeklid as the system would; true when it saved and exited cleanly.
     bool stop()
@@ -263,7 +348,7 @@ private:
     PeeklidHome home_;
     QProcessEnvironment& env_ = home_.env;
     QProcess process_;
-    QElapsedTimer clock_;
+    QDateTime started_;
     XView x_;
 };
 

@@ -7,22 +7,33 @@
 //
 // Every clip opens with the user alone at the desk for at least 4 s before
 // anything else happens: with a fresh home the user's face is learned there.
+// The camera plays the clip over and over from its start while the detectors
+// load, so the checks are judged on the first pass that starts once the
+// analyses run (the watch log tells when); peeklid stops at its end.
 #include <QCoreApplication>
 
 #include "watcher/clips/ClipRun.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <ostream>
 #include <string>
 
 namespace {
 
+using ClipRun::Counts;
 using ClipRun::Sample;
 
 // Seconds into a clip.
 struct Span {
     double from, to;
+};
+
+// A counter of the activity file, and when in the clip its event happens.
+struct Event {
+    qint64 Counts::*counter;
+    Span when;
 };
 
 struct Clip {
@@ -32,26 +43,33 @@ struct Clip {
     std::optional<Span> coveredIn;
     // No cover at any moment in these.
     std::vector<Span> clearIn;
-    // The activity file's counts after the clip.
-    ClipRun::Counts counts;
+    // What the activity file counts over one pass; every other counter stays 0.
+    std::vector<Event> events;
 };
 
 void PrintTo(const Clip& clip, std::ostream* out) { *out << clip.name; }
 
+const std::pair<qint64 Counts::*, const char*> kCounters[] = {
+    {&Counts::looks, "looks"},   {&Counts::lookers, "lookers"}, {&Counts::passing, "walked past"},
+    {&Counts::palms, "palms"},   {&Counts::fists, "fists"},     {&Counts::covers, "covered camera"},
+};
+
 // The clips' scripts are in make-clips.sh; the spans leave room for the
-// sensitivity's dwell and release, the fades and the moment the first frame
-// was taken in.
+// sensitivity's dwell and release, the fades and the sampling.
 const Clip kClips[] = {
     // Looking at the screen; turned away from 8 s to 11 s and from 15 s to 16.5 s.
-    {"user-alone", 20, std::nullopt, {{0, 19.6}}, {.passing = 0, .lookers = 0, .looks = 0}},
+    {"user-alone", 20, std::nullopt, {{0, 19.6}}, {}},
     // Someone steps in behind at 5 s, looks into the camera from 5.8 s to 9.8 s, gone at 10.6 s.
-    {"looker", 16, Span{5.8, 10.8}, {{0, 5.0}, {13.0, 15.6}}, {.passing = 0, .lookers = 1, .looks = 1}},
+    {"looker", 16, Span{5.8, 10.8}, {{0, 5.0}, {13.0, 15.6}},
+     {{&Counts::looks, {5.8, 9.8}}, {&Counts::lookers, {5.8, 9.8}}}},
     // Someone walks across the back from 4 s to 8 s, seen from the side.
-    {"walker", 12, std::nullopt, {{0, 11.6}}, {.passing = 1, .lookers = 0, .looks = 0}},
+    {"walker", 12, std::nullopt, {{0, 11.6}}, {{&Counts::passing, {4, 8}}}},
     // An open palm held up from 5 s to 7.6 s, a fist from 9 s to 11.6 s.
-    {"hands", 14, Span{5.0, 9.0}, {{0, 5.0}, {12.6, 13.6}}, {.looks = 0, .palms = 1, .fists = 1}},
+    {"hands", 14, Span{5.0, 9.0}, {{0, 5.0}, {12.6, 13.6}},
+     {{&Counts::palms, {5, 7.6}}, {&Counts::fists, {9, 11.6}}}},
     // The camera covered from 5 s to 6.5 s and again from 9.5 s to 11 s.
-    {"covered", 14, Span{5.3, 9.5}, {{0, 5.0}, {12.0, 13.6}}, {.looks = 0, .covers = 2}},
+    {"covered", 14, Span{5.3, 9.5}, {{0, 5.0}, {12.0, 13.6}},
+     {{&Counts::covers, {5, 6.5}}, {&Counts::covers, {9.5, 11}}}},
 };
 
 QString gSkip;
@@ -75,6 +93,13 @@ protected:
     }
 };
 
+std::string seconds(double value)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%.2f", value);
+    return text;
+}
+
 std::string timeline(const std::vector<Sample>& samples)
 {
     // The moments the picture changed: "+1.23" covers came, "-4.56" went.
@@ -84,7 +109,7 @@ std::string timeline(const std::vector<Sample>& samples)
         if (s.covered == covered)
             continue;
         covered = s.covered;
-        text += (covered ? " +" : " -") + std::to_string(s.at).substr(0, 5);
+        text += (covered ? " +" : " -") + seconds(s.at);
     }
     return text.empty() ? " (no cover)" : text;
 }
@@ -94,28 +119,39 @@ TEST_P(ClipSession, CoversAndCountsFollowTheClip)
     const Clip& clip = GetParam();
     ClipRun::Session session(QString(PEEKLID_CLIPS_DIR) + "/" + clip.name + ".mkv");
     ASSERT_TRUE(session.start()) << "never watched through the clip";
+    const std::optional<ClipRun::Loop> loop = session.judgedLoop(clip.length);
+    ASSERT_TRUE(loop) << "the watch log never showed an analysis";
     // Stops just before the clip would start over.
-    const auto samples = session.watch(clip.length - 0.3);
+    const auto samples = session.watch(*loop, clip.length - 0.3);
     EXPECT_TRUE(session.stop()) << "did not exit cleanly on the termination signal";
-    const std::string seen = "covers over the clip:" + timeline(samples);
+    const std::string seen = "covers over the pass:" + timeline(samples) + " (the analyses began " +
+                             seconds(loop->loadTime) + " s after the capture; the pass before was seen from " +
+                             seconds(loop->seenFrom) + " s)";
 
     if (clip.coveredIn) {
         EXPECT_TRUE(ClipRun::anyBetween(samples, clip.coveredIn->from, clip.coveredIn->to,
                                         [](const Sample& s) { return s.everyScreen; }))
-            << "no cover over every screen between " << clip.coveredIn->from << " s and " << clip.coveredIn->to
-            << " s; " << seen;
+            << "no cover over every screen between " << seconds(clip.coveredIn->from) << " s and "
+            << seconds(clip.coveredIn->to) << " s; " << seen;
     }
     for (const Span& span : clip.clearIn)
         EXPECT_FALSE(ClipRun::anyBetween(samples, span.from, span.to, [](const Sample& s) { return s.covered; }))
-            << "a cover between " << span.from << " s and " << span.to << " s; " << seen;
+            << "a cover between " << seconds(span.from) << " s and " << seconds(span.to) << " s; " << seen;
 
-    const ClipRun::Counts counts = session.counts();
-    EXPECT_EQ(counts.looks, clip.counts.looks) << "looks";
-    EXPECT_EQ(counts.lookers, clip.counts.lookers) << "lookers";
-    EXPECT_EQ(counts.passing, clip.counts.passing) << "walked past";
-    EXPECT_EQ(counts.palms, clip.counts.palms) << "palms";
-    EXPECT_EQ(counts.fists, clip.counts.fists) << "fists";
-    EXPECT_EQ(counts.covers, clip.counts.covers) << "covered camera";
+    // The judged pass counts each of its events once; an event of the pass
+    // before that the analyses saw (in part) may have been counted as well.
+    const Counts counts = session.counts();
+    for (const auto& [counter, name] : kCounters) {
+        qint64 once = 0, seenBefore = 0;
+        for (const Event& event : clip.events) {
+            if (event.counter != counter)
+                continue;
+            ++once;
+            seenBefore += event.when.to > loop->seenFrom;
+        }
+        EXPECT_GE(counts.*counter, once) << name << "; " << seen;
+        EXPECT_LE(counts.*counter, once + seenBefore) << name << "; " << seen;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Clips, ClipSession, testing::ValuesIn(kClips),
