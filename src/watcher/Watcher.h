@@ -5,6 +5,7 @@
 #include "watcher/EyeShareSlot.h"
 #include "watcher/FrameEntry.h"
 #include "watcher/SceneAnalysis.h"
+#include "watcher/SceneReading.h"
 #include "watcher/WatchState.h"
 #include "watcher/identity/Identity.h"
 #include "watcher/identity/Recognition.h"
@@ -23,7 +24,11 @@ class CameraSystem;
 class CaptureBackend;
 class Clock;
 class Cover;
+class BodyDetector;
+class FaceDetector;
 class FacePrinter;
+class HandDetector;
+class LandmarkDetector;
 class Prefs;
 class Queue;
 class Screens;
@@ -47,12 +52,22 @@ public:
         Queue& watch;   // scene analysis, tracks, the user's face profile
         Queue& eyes;    // every frame, the quick gesture checks
     };
-    // What the detectors plug in: the quick checks of each frame and the
-    // search of the picture before each decision pass. Empty steps do nothing.
+    // What the detectors plug in: the quick checks of each frame, and the
+    // search of the picture before each decision pass in place of the
+    // detectors' own (a scene harness scripts it). Empty steps do nothing,
+    // but for `find`, whose place the detectors' search then takes.
     struct Steps {
         decltype(FrameEntry::Hooks::quickEyes) quickEyes;
         decltype(FrameEntry::Hooks::quickHands) quickHands;
         decltype(SceneAnalysis::Hooks::find) find;
+    };
+    // What finds, measures and prints faces, bodies and hands in the frames.
+    struct Detectors {
+        FaceDetector& faces;
+        LandmarkDetector& landmarks;
+        BodyDetector& bodies;
+        HandDetector& hands;
+        FacePrinter& printer;
     };
     struct Services {
         Prefs& prefs;
@@ -64,8 +79,7 @@ public:
         CameraPermission& permission;
         PauseEvents& pauseEvents;
         Clock& clock;
-        // Prints faces for the recognition of the user.
-        FacePrinter& printer;
+        Detectors detectors;
         Queues queues;
         // Where the watch log goes while "watchLog" is on.
         QString logPath;
@@ -171,6 +185,7 @@ private:
     Identity identity_;
     Recognition recognition_;
     EyeShareSlot share_;
+    SceneReading reading_;
     SceneAnalysis analysis_;
 
     // ".eyes" queue.
