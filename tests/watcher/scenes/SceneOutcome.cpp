@@ -4,12 +4,12 @@
 
 #include <QFileInfo>
 
-SceneOutcome SceneOutcome::of(const SceneScript& script)
+SceneOutcome SceneOutcome::of(const SceneScript& script, bool log)
 {
     SceneOutcome outcome;
     const QString file = QFileInfo(script.file).fileName();
     for (const WatchSensitivity sensitivity : script.settings.sensitivities) {
-        const SceneRecord record = SceneRun::run(script, sensitivity);
+        const SceneRecord record = SceneRun::run(script, sensitivity, log);
         for (const SceneScript::Expect& expect : script.expects) {
             const SceneCheck check = SceneCheck::of(expect, script, record);
             outcome.held = outcome.held && check.held;
@@ -17,6 +17,8 @@ SceneOutcome SceneOutcome::of(const SceneScript& script)
                                  .arg(check.held ? QStringLiteral("held  ") : QStringLiteral("FAILED"), file,
                                       WatchSensitivityInfo::name(sensitivity), check.expected, check.measured);
         }
+        for (const QString& line : record.log)
+            outcome.lines << QStringLiteral("    ") + line;
     }
     return outcome;
 }

@@ -12,5 +12,6 @@ struct SceneOutcome {
     QStringList lines;
     bool held = true;
 
-    static SceneOutcome of(const SceneScript& script);
+    // With `log`, each run's watch log follows its lines, indented.
+    static SceneOutcome of(const SceneScript& script, bool log = false);
 };

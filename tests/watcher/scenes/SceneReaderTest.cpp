@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 namespace {
 
 const QString oneActor = QStringLiteral(R"({"name": "a", "keys": [{"t": 0, "x": 0.5, "y": 0.5, "w": 0.1}]})");
@@ -102,4 +104,18 @@ TEST(SceneReader, ActorsWithoutAnIdentityEachGetOneOfTheirOwn)
     EXPECT_EQ(script.actors[1].identity, 0u);
     EXPECT_NE(script.actors[0].identity, script.actors[2].identity);
     EXPECT_NE(script.actors[0].identity, 0u);
+}
+
+TEST(SceneReader, TheExampleOfTheReadmeIsAScene)
+{
+    QFile readme(QStringLiteral(PEEKLID_SCENES "/README.md"));
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(readme.readAll());
+    const qsizetype from = text.indexOf(QStringLiteral("```json\n"));
+    ASSERT_GE(from, 0);
+    const qsizetype to = text.indexOf(QStringLiteral("```"), from + 8);
+    const SceneScript script =
+        SceneReader::read(text.mid(from + 8, to - from - 8).toUtf8(), QStringLiteral("README.md"));
+    EXPECT_EQ(script.actors.size(), 1u);
+    EXPECT_EQ(script.expects.size(), 4u);
 }

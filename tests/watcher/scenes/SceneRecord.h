@@ -6,6 +6,7 @@
 #include "watcher/state/WatchFace.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <optional>
@@ -54,4 +55,6 @@ struct SceneRecord {
     std::vector<CoverEvent> events;
     // Every day the scene touched, added up.
     Activity::Day activity;
+    // The watch log's lines, when the run kept one.
+    QStringList log;
 };

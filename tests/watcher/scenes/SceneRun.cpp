@@ -5,6 +5,7 @@
 #include "watcher/scenes/SceneActor.h"
 #include "watcher/scenes/ScenePrinter.h"
 
+#include <QFile>
 #include <QObject>
 
 #include <algorithm>
@@ -35,7 +36,7 @@ std::optional<Cover::IDs> idsOf(const std::optional<std::vector<uint32_t>>& scre
 
 class Player {
 public:
-    Player(const SceneScript& script, WatchSensitivity sensitivity)
+    Player(const SceneScript& script, WatchSensitivity sensitivity, bool log)
         : script_(script), world_(screensOf(script.settings), script.settings.defaults), printer_(script.identities)
     {
         record_.sensitivity = sensitivity;
@@ -53,6 +54,7 @@ public:
         prefs.setWatchShowAgain(script.settings.showAgain);
         prefs.setWatchWink(script.settings.gestures);
         prefs.setWatchCameraScreen(script.settings.cameraScreen);
+        prefs.setWatchLog(log);
         storeProfile();
 
         world_.printer = &printer_;
@@ -87,6 +89,7 @@ public:
         }
         world_.settle();
         addUpActivity();
+        readLog();
         return std::move(record_);
     }
 
@@ -233,6 +236,13 @@ private:
         }
     }
 
+    void readLog()
+    {
+        QFile file(world_.dir.file("state/peeklid/watch.log"));
+        if (file.open(QIODevice::ReadOnly))
+            record_.log = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    }
+
     const SceneScript& script_;
     WatcherWorld world_;
     ScenePrinter printer_;
@@ -251,9 +261,9 @@ private:
 
 namespace SceneRun {
 
-SceneRecord run(const SceneScript& script, WatchSensitivity sensitivity)
+SceneRecord run(const SceneScript& script, WatchSensitivity sensitivity, bool log)
 {
-    return Player(script, sensitivity).play();
+    return Player(script, sensitivity, log).play();
 }
 
 }  // namespace SceneRun

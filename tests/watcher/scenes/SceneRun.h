@@ -11,6 +11,7 @@
 // still runs on the clock are skipped, as the frame side would drop them.
 namespace SceneRun {
 
-SceneRecord run(const SceneScript& script, WatchSensitivity sensitivity);
+// With `log`, the watch log is on ("watchLog") and the record holds its lines.
+SceneRecord run(const SceneScript& script, WatchSensitivity sensitivity, bool log = false);
 
 }  // namespace SceneRun
