@@ -115,7 +115,7 @@ std::optional<WatchMeasure> SceneActor::measure(double t, double focal)
     m.openness = open;
     m.eyes = WatchMeasure::Pair{open, open};
     m.pupil = value(SceneScript::pupil, t);
-    // An eye is about a quarter of the face wide, in a picture 640 pixels wide.
-    m.eyePixels = m.box.width() * 640 * 0.25;
+    // An eye is about a quarter of the face wide.
+    m.eyePixels = m.box.width() * pictureWidth * 0.25;
     return m;
 }

@@ -13,6 +13,11 @@
 // measured as the scene analysis would measure it.
 class SceneActor {
 public:
+    // The camera picture the scenes are played with, in pixels: what the
+    // eyes' size and the feature prints' crops are worked out for.
+    static constexpr int pictureWidth = 1280;
+    static constexpr int pictureHeight = 720;
+
     explicit SceneActor(const SceneScript::Actor& script);
 
     // The measure at scene time `t`, none while the actor is out of the

@@ -249,7 +249,7 @@ private:
     std::vector<SceneActor> actors_;
     // What the last analysis was handed, per actor.
     std::vector<std::optional<WatchMeasure>> emitted_;
-    FramePtr frame_ = VideoFrame::filled(64, 36, 90);
+    FramePtr frame_ = VideoFrame::filled(SceneActor::pictureWidth, SceneActor::pictureHeight, 90);
     double start_ = 0;
     bool analysed_ = false;
     double analysedAt_ = 0;
