@@ -19,6 +19,9 @@
 
 namespace {
 
+// Seconds into the "looker" clip: the second person steps in facing the
+// camera, and stands still looking into it.
+constexpr double kSteppingIn = 5.0;
 constexpr double kFirstLookingFrame = 5.8;
 
 // User and system CPU seconds of a process so far.
@@ -102,6 +105,7 @@ int main(int argc, char** argv)
 
     // Reaction to the second person's look.
     std::vector<double> delays;
+    int early = 0;
     for (int run = 0; run < runs; ++run) {
         ClipRun::Session session(clips + "/looker.mkv");
         const std::optional<ClipRun::Loop> loop =
@@ -112,19 +116,24 @@ int main(int argc, char** argv)
         }
         std::optional<double> mapped;
         session.watch(*loop, 12.0, 5, [&](const ClipRun::Sample& s) {
-            if (!mapped && s.everyScreen && s.at >= kFirstLookingFrame - 0.5)
+            if (!mapped && s.everyScreen && s.at >= kSteppingIn)
                 mapped = s.at;
         });
         session.stop();
-        if (mapped) {
+        if (!mapped) {
+            std::printf("run %d: no covers while the second person looked\n", run + 1);
+        } else if (*mapped < kFirstLookingFrame) {
+            // Caught while stepping in: a reaction to something else than the look timed here.
+            ++early;
+            std::printf("run %d: covers mapped at %.3f s, while the second person stepped in\n", run + 1, *mapped);
+        } else {
             delays.push_back(*mapped - kFirstLookingFrame);
             std::printf("run %d: covers mapped %.3f s after the first looking frame\n", run + 1, delays.back());
-        } else {
-            std::printf("run %d: no covers while the second person looked\n", run + 1);
         }
     }
     if (!delays.empty())
-        std::printf("first looking frame to covers mapped: median %.3f s, 90th percentile %.3f s (%zu of %d runs)\n",
-                    percentile(delays, 0.5), percentile(delays, 0.9), delays.size(), runs);
+        std::printf("first looking frame to covers mapped: median %.3f s, 90th percentile %.3f s (%zu of %d runs; "
+                    "%d caught earlier)\n",
+                    percentile(delays, 0.5), percentile(delays, 0.9), delays.size(), runs, early);
     return 0;
 }
