@@ -4,6 +4,7 @@
 #include "watcher/camera/CameraSession.h"
 #include "watcher/EyeShareSlot.h"
 #include "watcher/FrameEntry.h"
+#include "watcher/PreviewFrames.h"
 #include "watcher/SceneAnalysis.h"
 #include "watcher/WatchState.h"
 #include "watcher/identity/Identity.h"
@@ -120,6 +121,8 @@ public:
 
     // What the windows follow.
     WatcherState& state() { return state_; }
+    // The newest frames, for the camera-test window's picture.
+    PreviewFrames& preview() { return preview_; }
     const WatcherState& state() const { return state_; }
     // The screens the watcher blurred for the look in progress.
     const std::set<uint32_t>& autoBlurred() const { return autoBlurred_; }
@@ -173,6 +176,8 @@ private:
     EyeShareSlot share_;
     SceneAnalysis analysis_;
 
+    // Filled on the ".eyes" queue, read on the main one (it has its own lock).
+    PreviewFrames preview_;
     // ".eyes" queue.
     FrameEntry entry_;
 };

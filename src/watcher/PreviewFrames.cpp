@@ -1,0 +1,83 @@
+#include "watcher/PreviewFrames.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+uint8_t clampByte(int value) { return uint8_t(std::clamp(value, 0, 255)); }
+
+} // namespace
+
+void PreviewFrames::setWanted(bool wanted)
+{
+    wanted_.store(wanted, std::memory_order_relaxed);
+    if (!wanted) {
+        std::lock_guard lock(mutex_);
+        fresh_ = false;
+    }
+}
+
+void PreviewFrames::offer(const VideoFrame& frame)
+{
+    if (!wanted() || !frame.valid())
+        return;
+    const int width = frame.width();
+    const int height = frame.height();
+    const int chromaWidth = 2 * ((width + 1) / 2);
+    const int chromaRows = (height + 1) / 2;
+    std::lock_guard lock(mutex_);
+    pending_.width = width;
+    pending_.height = height;
+    // Buffers only grow, so a steady camera costs no allocation.
+    pending_.luma.resize(size_t(width) * size_t(height));
+    pending_.chroma.resize(size_t(chromaWidth) * size_t(chromaRows));
+    for (int row = 0; row < height; ++row)
+        std::memcpy(pending_.luma.data() + size_t(row) * size_t(width),
+                    frame.luma() + size_t(row) * size_t(frame.lumaBytesPerRow()), size_t(width));
+    for (int row = 0; row < chromaRows; ++row)
+        std::memcpy(pending_.chroma.data() + size_t(row) * size_t(chromaWidth),
+                    frame.chroma() + size_t(row) * size_t(frame.chromaBytesPerRow()), size_t(chromaWidth));
+    fresh_ = true;
+}
+
+bool PreviewFrames::takeNewest(QImage& into, int maxWidth)
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (!fresh_)
+            return false;
+        fresh_ = false;
+        std::swap(pending_, taken_);
+    }
+    // The conversion runs outside the lock, so the frame side never waits for it.
+    int step = 1;
+    while (maxWidth > 0 && taken_.width / step > maxWidth && taken_.width / (step + 1) > 0)
+        ++step;
+    toRgb(taken_, step, into);
+    return true;
+}
+
+void PreviewFrames::toRgb(const Planes& planes, int step, QImage& into)
+{
+    const int width = planes.width / step;
+    const int height = planes.height / step;
+    if (into.width() != width || into.height() != height || into.format() != QImage::Format_RGB32)
+        into = QImage(width, height, QImage::Format_RGB32);
+    const int chromaWidth = 2 * ((planes.width + 1) / 2);
+    // Full-range BT.601 in integers with 8 fractional bits; chroma is shared by 2 × 2 pixels.
+    for (int y = 0; y < height; ++y) {
+        const int sourceRow = y * step;
+        const uint8_t* luma = planes.luma.data() + size_t(sourceRow) * size_t(planes.width);
+        const uint8_t* chroma = planes.chroma.data() + size_t(sourceRow / 2) * size_t(chromaWidth);
+        auto* out = reinterpret_cast<QRgb*>(into.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const int column = x * step;
+            const int lum = luma[column] << 8;
+            const int cb = chroma[(column / 2) * 2] - 128;
+            const int cr = chroma[(column / 2) * 2 + 1] - 128;
+            out[x] = qRgb(clampByte((lum + 359 * cr + 128) >> 8), clampByte((lum - 88 * cb - 183 * cr + 128) >> 8),
+                          clampByte((lum + 454 * cb + 128) >> 8));
+        }
+    }
+}
