@@ -107,7 +107,9 @@ struct AppRoot::Parts {
     std::unique_ptr<Activity> activity = Activity::makeStandard(SystemClock::shared());
     Shared<Activity>::Registration activityShared{*activity, "The activity store"};
     Watcher watcher{{prefs, cover, *activity, screens, cameraSystem, capture, cameraPermission, pauseEvents,
-                     SystemClock::shared(), vision.printer, {mainQueue, cameraQueue, watchQueue, eyesQueue},
+                     SystemClock::shared(),
+                     {vision.faces, *vision.landmarks, vision.bodies, vision.hands, vision.printer},
+                     {mainQueue, cameraQueue, watchQueue, eyesQueue},
                      LogFile::standardPath(), ProfileFile::standardPath()}};
     Shared<Watcher>::Registration watcherShared{watcher, "The watcher"};
     Hush hush{{prefs, cover, [this] { return watcher.autoBlurred(); }, mainQueue, sound, media}};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/BodyPose.h"
 #include "watcher/identity/YouState.h"
 #include "watcher/EyeShare.h"
 #include "watcher/FocalLength.h"
@@ -28,11 +29,17 @@ struct ScenePace {
 struct SceneInput {
     std::vector<WatchMeasure> measures;
     std::vector<QRectF> people;
+    // The body-pose search's joints when it ran for this analysis, for the
+    // frame side's hand check, which then needs no pose search of its own.
+    std::vector<BodyPose> bodies;
+    bool bodiesSearched = false;
 
     void clear()
     {
         measures.clear();
         people.clear();
+        bodies.clear();
+        bodiesSearched = false;
     }
 };
 

@@ -34,7 +34,7 @@ Watcher::Watcher(Services services)
     : s_(std::move(services)),
       q_(s_.queues),
       session_(s_.capture, q_.main, q_.camera),
-      identity_(s_.printer, ProfileFile(s_.profilePath)),
+      identity_(s_.detectors.printer, ProfileFile(s_.profilePath)),
       recognition_(identity_, s_.prefs.defaults(), watch_.you,
                    [this](int views) {
                        q_.main.async([self = QPointer<Watcher>(this), views] {
@@ -42,8 +42,18 @@ Watcher::Watcher(Services services)
                                self->state_.setYouViews(views);
                        });
                    }),
+      reading_(s_.detectors.faces, s_.detectors.landmarks, s_.detectors.bodies,
+               [this](double aspect) {
+                   q_.main.async([self = QPointer<Watcher>(this), aspect] {
+                       if (self)
+                           self->state_.setAspect(aspect);
+                   });
+               }),
       analysis_(watch_, share_, s_.clock,
-                {s_.steps.find,
+                {s_.steps.find ? s_.steps.find
+                               : [this](WatchState& state, const VideoFrame& frame, double now) {
+                                     reading_.read(state, frame, now);
+                                 },
                  [this](DecisionPass::Handoff handoff) {
                      q_.main.async([self = QPointer<Watcher>(this), handoff = std::move(handoff)] {
                          if (self)

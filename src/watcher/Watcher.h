@@ -6,6 +6,7 @@
 #include "watcher/FrameEntry.h"
 #include "watcher/PreviewFrames.h"
 #include "watcher/SceneAnalysis.h"
+#include "watcher/SceneReading.h"
 #include "watcher/WatchState.h"
 #include "watcher/identity/Identity.h"
 #include "watcher/identity/Recognition.h"
@@ -24,7 +25,11 @@ class CameraSystem;
 class CaptureBackend;
 class Clock;
 class Cover;
+class BodyDetector;
+class FaceDetector;
 class FacePrinter;
+class HandDetector;
+class LandmarkDetector;
 class Prefs;
 class Queue;
 class Screens;
@@ -48,12 +53,22 @@ public:
         Queue& watch;   // scene analysis, tracks, the user's face profile
         Queue& eyes;    // every frame, the quick gesture checks
     };
-    // What the detectors plug in: the quick checks of each frame and the
-    // search of the picture before each decision pass. Empty steps do nothing.
+    // What the detectors plug in: the quick checks of each frame, and the
+    // search of the picture before each decision pass in place of the
+    // detectors' own (a scene harness scripts it). Empty steps do nothing,
+    // but for `find`, whose place the detectors' search then takes.
     struct Steps {
         decltype(FrameEntry::Hooks::quickEyes) quickEyes;
         decltype(FrameEntry::Hooks::quickHands) quickHands;
         decltype(SceneAnalysis::Hooks::find) find;
+    };
+    // What finds, measures and prints faces, bodies and hands in the frames.
+    struct Detectors {
+        FaceDetector& faces;
+        LandmarkDetector& landmarks;
+        BodyDetector& bodies;
+        HandDetector& hands;
+        FacePrinter& printer;
     };
     struct Services {
         Prefs& prefs;
@@ -65,8 +80,7 @@ public:
         CameraPermission& permission;
         PauseEvents& pauseEvents;
         Clock& clock;
-        // Prints faces for the recognition of the user.
-        FacePrinter& printer;
+        Detectors detectors;
         Queues queues;
         // Where the watch log goes while "watchLog" is on.
         QString logPath;
@@ -174,6 +188,7 @@ private:
     Identity identity_;
     Recognition recognition_;
     EyeShareSlot share_;
+    SceneReading reading_;
     SceneAnalysis analysis_;
 
     // Filled on the ".eyes" queue, read on the main one (it has its own lock).

@@ -61,12 +61,11 @@ struct WatcherWorld : FakeWorld {
             if (quickHands)
                 quickHands(frame, share, now);
         };
-        steps.find = [this](WatchState& state, const VideoFrame& frame, double now) {
-            if (find)
-                find(state, frame, now);
-        };
+        if (find)
+            steps.find = [this](WatchState& state, const VideoFrame& frame, double now) { find(state, frame, now); };
         watcher = std::make_unique<Watcher>(Watcher::Services{
-            prefs, cover, activity, screens, cameraSystem, capture, permission, pauseEvents, clock, detectors,
+            prefs, cover, activity, screens, cameraSystem, capture, permission, pauseEvents, clock,
+            {detectors, detectors, detectors, detectors, detectors},
             {mainQueue, cameraQueue, watchQueue, eyesQueue}, dir.file("state/peeklid/watch.log"),
             dir.file("data/peeklid/you2.prints"), steps});
         return *watcher;
