@@ -145,7 +145,8 @@ void FaceOverlay::paintEvent(QPaintEvent*)
         const QColor colour = FaceOverlay::colour(face.role);
         const QRectF box = place.toView(face.box);
         const double line = face.role == WatchFace::Role::looking ? kLookingLine : kLine;
-        QPen pen(colour, line);
+        // Flat ends, or the line's own width would close the gaps of a dash.
+        QPen pen(colour, line, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin);
         if (dashed(face))
             pen.setDashPattern({kDashOn / line, kDashOff / line});  // in line widths
         painter.setPen(pen);

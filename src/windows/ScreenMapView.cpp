@@ -104,7 +104,9 @@ void ScreenMapView::paintEvent(QPaintEvent*)
         painter.drawRoundedRect(screen, kScreenRadius, kScreenRadius);
         painter.setPen(mix(text, window, 0.6));
         const QRectF nameArea(screen.left(), screen.top(), screen.width(), screen.height() - kNameLift);
-        painter.drawText(nameArea, Qt::AlignHCenter | Qt::AlignBottom | Qt::TextSingleLine, map_.screens[i].name);
+        const QString name =
+            painter.fontMetrics().elidedText(map_.screens[i].name, Qt::ElideRight, int(screen.width()) - 4);
+        painter.drawText(nameArea, Qt::AlignHCenter | Qt::AlignBottom | Qt::TextSingleLine, name);
     }
 
     painter.setPen(Qt::NoPen);

@@ -3,6 +3,7 @@
 #include "app/settings/Prefs.h"
 #include "watcher/state/WatcherState.h"
 #include "windows/CameraPreview.h"
+#include "windows/ElidedLabel.h"
 #include "windows/FaceOverlay.h"
 #include "windows/ScreenMapView.h"
 #include "windows/WatchTestTexts.h"
@@ -59,9 +60,8 @@ WatchTestView::WatchTestView(const WatcherState& watcher, Prefs& prefs, PreviewF
     stacked->addWidget(camera_, 0, 0);
     stacked->addWidget(overlay_, 0, 0);  // added last, so it lies on top
 
-    status_ = new QLabel(this);
+    status_ = new ElidedLabel(this);
     status_->setObjectName(QStringLiteral("status"));
-    status_->setTextFormat(Qt::PlainText);
     QFont bold = status_->font();
     bold.setWeight(QFont::DemiBold);
     status_->setFont(bold);
