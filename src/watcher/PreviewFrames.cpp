@@ -51,9 +51,8 @@ bool PreviewFrames::takeNewest(QImage& into, int maxWidth)
         std::swap(pending_, taken_);
     }
     // The conversion runs outside the lock, so the frame side never waits for it.
-    int step = 1;
-    while (maxWidth > 0 && taken_.width / step > maxWidth && taken_.width / (step + 1) > 0)
-        ++step;
+    // Never narrower than asked, so the view only ever shrinks the picture.
+    const int step = maxWidth > 0 ? std::max(1, taken_.width / maxWidth) : 1;
     toRgb(taken_, step, into);
     return true;
 }

@@ -26,7 +26,7 @@ public:
     void offer(const VideoFrame& frame);
 
     // Main queue: the newest frame since the last take, as an RGB picture made
-    // smaller by whole steps while it is wider than `maxWidth` (0: full size).
+    // smaller by whole steps as far as it stays `maxWidth` wide (0: full size).
     // False when no frame came since; `into` then stays as it was.
     bool takeNewest(QImage& into, int maxWidth = 0);
 

@@ -16,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -112,6 +113,10 @@ WatchTestView::WatchTestView(const WatcherState& watcher, Prefs& prefs, PreviewF
     column->setSizeConstraint(QLayout::SetFixedSize);
     column->addWidget(video);
     column->addLayout(below);
+
+    // The desktop's usual key for closing a window.
+    auto* closeKey = new QShortcut(QKeySequence::Close, this);
+    connect(closeKey, &QShortcut::activated, this, &QWidget::close);
 
     // Every change the window shows; refresh() does nothing while hidden.
     for (auto changed : {&WatcherState::statusChanged, &WatcherState::facesChanged,

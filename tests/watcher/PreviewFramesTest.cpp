@@ -80,14 +80,17 @@ TEST(PreviewFrames, ColoursFollowTheChroma)
     EXPECT_LT(bluish.red(), 140);
 }
 
-TEST(PreviewFrames, AWideFrameShrinksByWholeStepsToTheViewsWidth)
+TEST(PreviewFrames, AWideFrameShrinksByWholeStepsDownToTheViewsWidth)
 {
     PreviewFrames preview;
     preview.setWanted(true);
     QImage picture;
     preview.offer(*VideoFrame::filled(1920, 1080, 128));
     ASSERT_TRUE(preview.takeNewest(picture, 720));
-    EXPECT_EQ(picture.size(), QSize(640, 360));
+    EXPECT_EQ(picture.size(), QSize(960, 540)) << "half, but never narrower than the view";
+    preview.offer(*VideoFrame::filled(1280, 720, 128));
+    ASSERT_TRUE(preview.takeNewest(picture, 720));
+    EXPECT_EQ(picture.size(), QSize(1280, 720));
     preview.offer(*VideoFrame::filled(640, 360, 128));
     ASSERT_TRUE(preview.takeNewest(picture, 720));
     EXPECT_EQ(picture.size(), QSize(640, 360)) << "a small frame is never enlarged here";
