@@ -5,7 +5,7 @@
 
 namespace {
 
-uint8_t clampByte(int value) { return uint8_t(std::clamp(value, 0, 255)); }
+uint8_t clampByte(int value) { return uint8_t(value < 0 ? 0 : value > 255 ? 255 : value); }
 
 } // namespace
 
@@ -64,7 +64,6 @@ void PreviewFrames::toRgb(const Planes& planes, int step, QImage& into)
     if (into.width() != width || into.height() != height || into.format() != QImage::Format_RGB32)
         into = QImage(width, height, QImage::Format_RGB32);
     const int chromaWidth = 2 * ((planes.width + 1) / 2);
-    // Full-range BT.601 in integers with 8 fractional bits; chroma is shared by 2 × 2 pixels.
     for (int y = 0; y < height; ++y) {
         const int sourceRow = y * step;
         const uint8_t* luma = planes.luma.data() + size_t(sourceRow) * size_t(planes.width);
@@ -72,11 +71,14 @@ void PreviewFrames::toRgb(const Planes& planes, int step, QImage& into)
         auto* out = reinterpret_cast<QRgb*>(into.scanLine(y));
         for (int x = 0; x < width; ++x) {
             const int column = x * step;
+            const int pair = column & ~1;  // two neighbouring columns share their chroma
             const int lum = luma[column] << 8;
-            const int cb = chroma[(column / 2) * 2] - 128;
-            const int cr = chroma[(column / 2) * 2 + 1] - 128;
-            out[x] = qRgb(clampByte((lum + 359 * cr + 128) >> 8), clampByte((lum - 88 * cb - 183 * cr + 128) >> 8),
-                          clampByte((lum + 454 * cb + 128) >> 8));
+            const int cb = chroma[pair] - 128;
+            const int cr = chroma[pair + 1] - 128;
+            // Full-range BT.601 with 8 fractional bits.
+            out[x] = 0xff000000u | uint32_t(clampByte((lum + 359 * cr + 128) >> 8)) << 16 |
+                     uint32_t(clampByte((lum - 88 * cb - 183 * cr + 128) >> 8)) << 8 |
+                     uint32_t(clampByte((lum + 454 * cb + 128) >> 8));
         }
     }
 }
