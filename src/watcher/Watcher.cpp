@@ -201,6 +201,8 @@ void Watcher::cameraConfigured(const CameraSession::Outcome& outcome)
         watch_.log->write(QStringLiteral("camera %1 %2 builtIn %3")
                               .arg(outcome.name, outcome.view,
                                    outcome.builtIn ? QStringLiteral("true") : QStringLiteral("false")));
+    if (!s_.steps.find)
+        reading_.prepare(watch_);
 }
 
 void Watcher::resetTracking()
