@@ -2,6 +2,7 @@
 
 #include "platform/Queue.h"
 #include "watcher/EyeShareSlot.h"
+#include "watcher/PreviewFrames.h"
 
 FrameEntry::FrameEntry(Queue& eyes, Queue& watch, const EyeShareSlot& share, Hooks hooks)
     : eyes_(eyes), watch_(watch), share_(share), hooks_(std::move(hooks))
@@ -29,6 +30,8 @@ void FrameEntry::frame(const FramePtr& frame, double now)
     }
     if (!frame || !frame->valid())
         return;
+    if (preview_)
+        preview_->offer(*frame);
 
     share_.copyTo(copy_);
     if (copy_.gestures) {

@@ -8,6 +8,7 @@
 #include <functional>
 
 class EyeShareSlot;
+class PreviewFrames;
 class Queue;
 
 // Where every camera frame arrives, on the ".eyes" queue. The cheap per-frame
@@ -44,6 +45,8 @@ public:
     void frame(const FramePtr& frame, double now);
     // ".eyes" queue: a camera started, so the next frame reads its lens.
     void cameraStarted();
+    // Before the first frame: where the camera-test window's picture comes from.
+    void showTo(PreviewFrames& preview) { preview_ = &preview; }
 
     // ".eyes" queue, for tests and the log.
     bool sceneBusy() const { return sceneBusy_; }
@@ -54,6 +57,7 @@ private:
     Queue& watch_;
     const EyeShareSlot& share_;
     Hooks hooks_;
+    PreviewFrames* preview_ = nullptr;
 
     // The ".eyes" queue's own, so they need no lock.
     // An analysis is queued or running.

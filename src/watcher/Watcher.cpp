@@ -90,6 +90,7 @@ Watcher::Watcher(Services services)
     hooks.published = [this](const CameraSession::Outcome& outcome) { cameraPublished(outcome); };
     hooks.retry = [this] { update(true); };
     session_.setHooks(std::move(hooks));
+    entry_.showTo(preview_);
     session_.setFrameHandler([this](const FramePtr& frame, double time) { entry_.deliver(frame, time); });
 }
 

@@ -4,6 +4,7 @@
 #include "watcher/camera/CameraSession.h"
 #include "watcher/EyeShareSlot.h"
 #include "watcher/FrameEntry.h"
+#include "watcher/PreviewFrames.h"
 #include "watcher/SceneAnalysis.h"
 #include "watcher/SceneReading.h"
 #include "watcher/WatchState.h"
@@ -134,6 +135,8 @@ public:
 
     // What the windows follow.
     WatcherState& state() { return state_; }
+    // The newest frames, for the camera-test window's picture.
+    PreviewFrames& preview() { return preview_; }
     const WatcherState& state() const { return state_; }
     // The screens the watcher blurred for the look in progress.
     const std::set<uint32_t>& autoBlurred() const { return autoBlurred_; }
@@ -188,6 +191,8 @@ private:
     SceneReading reading_;
     SceneAnalysis analysis_;
 
+    // Filled on the ".eyes" queue, read on the main one (it has its own lock).
+    PreviewFrames preview_;
     // ".eyes" queue.
     FrameEntry entry_;
 };
