@@ -30,6 +30,7 @@
 #include "platform/linux/camera/GStreamerCameraSystem.h"
 #include "platform/linux/camera/GStreamerCaptureBackend.h"
 #include "platform/linux/vision/VisionDetectors.h"
+#include "watcher/FrameGestures.h"
 #include "watcher/identity/ProfileFile.h"
 #include "watcher/setup/LogFile.h"
 #include "watcher/Watcher.h"
@@ -98,6 +99,19 @@ struct AppRoot::Parts {
     GStreamerCaptureBackend capture{SystemClock::shared()};
     DBusPauseEvents pauseEvents{QDBusConnection::systemBus(), QDBusConnection::sessionBus()};
     VisionDetectors vision;
+    // The wink and hand checks of every frame, on the ".eyes" queue.
+    FrameGestures frameGestures{*vision.landmarks, vision.hands};
+    Watcher::Steps gestureSteps()
+    {
+        Watcher::Steps steps;
+        steps.quickEyes = [this](const VideoFrame& frame, const QRectF& box, const EyeShare& share, double now) {
+            return frameGestures.quickEyes(frame, box, share, now);
+        };
+        steps.quickHands = [this](const VideoFrame& frame, const EyeShare& share, double now) {
+            return frameGestures.quickHands(frame, share, now);
+        };
+        return steps;
+    }
 
     // The components, each registered as its shared instance.
     Prefs prefs{defaults, screens};
@@ -108,7 +122,7 @@ struct AppRoot::Parts {
     Shared<Activity>::Registration activityShared{*activity, "The activity store"};
     Watcher watcher{{prefs, cover, *activity, screens, cameraSystem, capture, cameraPermission, pauseEvents,
                      SystemClock::shared(), vision.printer, {mainQueue, cameraQueue, watchQueue, eyesQueue},
-                     LogFile::standardPath(), ProfileFile::standardPath()}};
+                     LogFile::standardPath(), ProfileFile::standardPath(), gestureSteps()}};
     Shared<Watcher>::Registration watcherShared{watcher, "The watcher"};
     Hush hush{{prefs, cover, [this] { return watcher.autoBlurred(); }, mainQueue, sound, media}};
     Shared<Hush>::Registration hushShared{hush, "Hush"};

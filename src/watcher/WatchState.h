@@ -4,6 +4,7 @@
 #include "watcher/identity/YouState.h"
 #include "watcher/EyeShare.h"
 #include "watcher/FocalLength.h"
+#include "watcher/gestures/CoverState.h"
 #include "watcher/scene/SceneSearch.h"
 #include "watcher/scene/WatchMeasure.h"
 #include "watcher/setup/WatchSetup.h"
@@ -74,4 +75,6 @@ struct WatchState {
     WatchTracks tracking;
     YouState you;
     AlertState alert;
+    // The covered-camera check's usual picture.
+    CoverState cover;
 };

@@ -6,6 +6,7 @@
 #include "watcher/FrameEntry.h"
 #include "watcher/SceneAnalysis.h"
 #include "watcher/WatchState.h"
+#include "watcher/gestures/WatchHandSign.h"
 #include "watcher/identity/Identity.h"
 #include "watcher/identity/Recognition.h"
 #include "watcher/state/WatcherState.h"
@@ -14,6 +15,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <set>
 
@@ -50,8 +52,10 @@ public:
     // What the detectors plug in: the quick checks of each frame and the
     // search of the picture before each decision pass. Empty steps do nothing.
     struct Steps {
-        decltype(FrameEntry::Hooks::quickEyes) quickEyes;
-        decltype(FrameEntry::Hooks::quickHands) quickHands;
+        // ".eyes": true when the user winked on this frame (given the user's face box).
+        std::function<bool(const VideoFrame&, const QRectF& youBox, const EyeShare&, double now)> quickEyes;
+        // ".eyes": the palm or fist that fired on this frame, if any.
+        std::function<std::optional<WatchHandSign>(const VideoFrame&, const EyeShare&, double now)> quickHands;
         decltype(SceneAnalysis::Hooks::find) find;
     };
     struct Services {
@@ -135,6 +139,15 @@ public:
     // ".watch" queue only: the analysis state, for the scene harness and tests.
     WatchState& watchState() { return watch_; }
 
+    // Gestures, main queue: each acts only while watching and gestures are
+    // both still on, is counted, and changes the blur as the user's own hand
+    // would (the watcher does not take the screens as its own).
+    // A wink (false) or a covered camera (true): shows every blurred screen
+    // when any is blurred, else blurs every connected screen.
+    void winked(bool cover);
+    // A palm blurs every connected screen; a fist shows every blurred one.
+    void handSign(WatchHandSign sign);
+
 private:
     // Main queue.
     void prefsChanged(const QString& key);
@@ -175,4 +188,10 @@ private:
 
     // ".eyes" queue.
     FrameEntry entry_;
+
+    // Gestures found off the main queue, handed to it: the frame checks on
+    // ".eyes", the covered camera on ".watch" before each analysis.
+    void frameEyes(const VideoFrame& frame, const QRectF& youBox, const EyeShare& share, double now);
+    void frameHands(const VideoFrame& frame, const EyeShare& share, double now);
+    void checkCover(const VideoFrame& frame, double now);
 };

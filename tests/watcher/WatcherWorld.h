@@ -54,12 +54,13 @@ struct WatcherWorld : FakeWorld {
     {
         Watcher::Steps steps;
         steps.quickEyes = [this](const VideoFrame& frame, const QRectF& box, const EyeShare& share, double now) {
-            if (quickEyes)
-                quickEyes(frame, box, share, now);
+            return quickEyes && quickEyes(frame, box, share, now);
         };
-        steps.quickHands = [this](const VideoFrame& frame, const EyeShare& share, double now) {
-            if (quickHands)
-                quickHands(frame, share, now);
+        steps.quickHands = [this](const VideoFrame& frame, const EyeShare& share,
+                                  double now) -> std::optional<WatchHandSign> {
+            if (!quickHands)
+                return std::nullopt;
+            return quickHands(frame, share, now);
         };
         steps.find = [this](WatchState& state, const VideoFrame& frame, double now) {
             if (find)
@@ -98,8 +99,8 @@ struct WatcherWorld : FakeWorld {
     FakeDetectors detectors;
     Activity activity{dir.file("activity.json"), clock};
 
-    decltype(FrameEntry::Hooks::quickEyes) quickEyes;
-    decltype(FrameEntry::Hooks::quickHands) quickHands;
+    decltype(Watcher::Steps::quickEyes) quickEyes;
+    decltype(Watcher::Steps::quickHands) quickHands;
     decltype(SceneAnalysis::Hooks::find) find;
     std::unique_ptr<Watcher> watcher;
 };
