@@ -30,7 +30,6 @@
 #include "platform/linux/camera/GStreamerCameraSystem.h"
 #include "platform/linux/camera/GStreamerCaptureBackend.h"
 #include "platform/linux/vision/VisionDetectors.h"
-#include "watcher/FrameGestures.h"
 #include "watcher/identity/ProfileFile.h"
 #include "watcher/setup/LogFile.h"
 #include "watcher/Watcher.h"
@@ -99,19 +98,6 @@ struct AppRoot::Parts {
     GStreamerCaptureBackend capture{SystemClock::shared()};
     DBusPauseEvents pauseEvents{QDBusConnection::systemBus(), QDBusConnection::sessionBus()};
     VisionDetectors vision;
-    // The wink and hand checks of every frame, on the ".eyes" queue.
-    FrameGestures frameGestures{*vision.landmarks, vision.hands};
-    Watcher::Steps gestureSteps()
-    {
-        Watcher::Steps steps;
-        steps.quickEyes = [this](const VideoFrame& frame, const QRectF& box, const EyeShare& share, double now) {
-            return frameGestures.quickEyes(frame, box, share, now);
-        };
-        steps.quickHands = [this](const VideoFrame& frame, const EyeShare& share, double now) {
-            return frameGestures.quickHands(frame, share, now);
-        };
-        return steps;
-    }
 
     // The components, each registered as its shared instance.
     Prefs prefs{defaults, screens};
@@ -121,8 +107,10 @@ struct AppRoot::Parts {
     std::unique_ptr<Activity> activity = Activity::makeStandard(SystemClock::shared());
     Shared<Activity>::Registration activityShared{*activity, "The activity store"};
     Watcher watcher{{prefs, cover, *activity, screens, cameraSystem, capture, cameraPermission, pauseEvents,
-                     SystemClock::shared(), vision.printer, {mainQueue, cameraQueue, watchQueue, eyesQueue},
-                     LogFile::standardPath(), ProfileFile::standardPath(), gestureSteps()}};
+                     SystemClock::shared(),
+                     {vision.faces, *vision.landmarks, vision.bodies, vision.hands, vision.printer},
+                     {mainQueue, cameraQueue, watchQueue, eyesQueue},
+                     LogFile::standardPath(), ProfileFile::standardPath()}};
     Shared<Watcher>::Registration watcherShared{watcher, "The watcher"};
     Hush hush{{prefs, cover, [this] { return watcher.autoBlurred(); }, mainQueue, sound, media}};
     Shared<Hush>::Registration hushShared{hush, "Hush"};

@@ -5,6 +5,7 @@
 #include "watcher/EyeShare.h"
 #include "watcher/FocalLength.h"
 #include "watcher/gestures/CoverState.h"
+#include "watcher/roles/AlertState.h"
 #include "watcher/scene/SceneSearch.h"
 #include "watcher/scene/WatchMeasure.h"
 #include "watcher/setup/WatchSetup.h"
@@ -42,18 +43,6 @@ struct SceneInput {
         bodies.clear();
         bodiesSearched = false;
     }
-};
-
-// The look alert and the time counted for the activity report.
-struct AlertState {
-    bool alerting = false;
-    double lookSince = 0;
-    double lastTick = 0;
-    double lastTimeFlush = 0;
-    double timeWatched = 0;
-    double timeAtDesk = 0;
-    double lastLogLine = 0;
-    double lastSummary = 0;
 };
 
 // Everything the analysis keeps between frames, grouped by what it is for.

@@ -38,7 +38,7 @@ Watcher::Watcher(Services services)
     : s_(std::move(services)),
       q_(s_.queues),
       session_(s_.capture, q_.main, q_.camera),
-      identity_(s_.printer, ProfileFile(s_.profilePath)),
+      identity_(s_.detectors.printer, ProfileFile(s_.profilePath)),
       recognition_(identity_, s_.prefs.defaults(), watch_.you,
                    [this](int views) {
                        q_.main.async([self = QPointer<Watcher>(this), views] {
@@ -46,11 +46,20 @@ Watcher::Watcher(Services services)
                                self->state_.setYouViews(views);
                        });
                    }),
+      reading_(s_.detectors.faces, s_.detectors.landmarks, s_.detectors.bodies,
+               [this](double aspect) {
+                   q_.main.async([self = QPointer<Watcher>(this), aspect] {
+                       if (self)
+                           self->state_.setAspect(aspect);
+                   });
+               }),
       analysis_(watch_, share_, s_.clock,
                 {[this](WatchState& state, const VideoFrame& frame, double now) {
                      checkCover(frame, now);
                      if (s_.steps.find)
                          s_.steps.find(state, frame, now);
+                     else
+                         reading_.read(state, frame, now);
                  },
                  [this](DecisionPass::Handoff handoff) {
                      q_.main.async([self = QPointer<Watcher>(this), handoff = std::move(handoff)] {
@@ -64,7 +73,8 @@ Watcher::Watcher(Services services)
               },
               [this](const VideoFrame& frame, const EyeShare& share, double now) { frameHands(frame, share, now); },
               [this](const VideoFrame&) { FocalLength::readLens(watch_.focal, watch_.log.get()); },
-              [this](const VideoFrame& frame, double now) { analysis_.run(frame, now); }})
+              [this](const VideoFrame& frame, double now) { analysis_.run(frame, now); }}),
+      gestures_(s_.detectors.landmarks, s_.detectors.hands)
 {
     CameraSession::Hooks hooks;
     hooks.configured = [this](const CameraSession::Outcome& outcome) {
@@ -406,7 +416,9 @@ void Watcher::openCameraPrivacySettings() { s_.cameras.openPrivacySettings(); }
 void Watcher::frameEyes(const VideoFrame& frame, const QRectF& youBox, const EyeShare& share, double now)
 {
     Q_ASSERT(q_.eyes.isCurrent());
-    if (!s_.steps.quickEyes || !s_.steps.quickEyes(frame, youBox, share, now))
+    const bool wink = s_.steps.quickEyes ? s_.steps.quickEyes(frame, youBox, share, now)
+                                         : gestures_.quickEyes(frame, youBox, share, now);
+    if (!wink)
         return;
     q_.main.async([self = QPointer<Watcher>(this)] {
         if (self)
@@ -417,9 +429,8 @@ void Watcher::frameEyes(const VideoFrame& frame, const QRectF& youBox, const Eye
 void Watcher::frameHands(const VideoFrame& frame, const EyeShare& share, double now)
 {
     Q_ASSERT(q_.eyes.isCurrent());
-    if (!s_.steps.quickHands)
-        return;
-    const std::optional<WatchHandSign> sign = s_.steps.quickHands(frame, share, now);
+    const std::optional<WatchHandSign> sign =
+        s_.steps.quickHands ? s_.steps.quickHands(frame, share, now) : gestures_.quickHands(frame, share, now);
     if (!sign)
         return;
     q_.main.async([self = QPointer<Watcher>(this), sign = *sign] {

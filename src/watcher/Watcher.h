@@ -4,7 +4,9 @@
 #include "watcher/camera/CameraSession.h"
 #include "watcher/EyeShareSlot.h"
 #include "watcher/FrameEntry.h"
+#include "watcher/FrameGestures.h"
 #include "watcher/SceneAnalysis.h"
+#include "watcher/SceneReading.h"
 #include "watcher/WatchState.h"
 #include "watcher/gestures/WatchHandSign.h"
 #include "watcher/identity/Identity.h"
@@ -25,7 +27,11 @@ class CameraSystem;
 class CaptureBackend;
 class Clock;
 class Cover;
+class BodyDetector;
+class FaceDetector;
 class FacePrinter;
+class HandDetector;
+class LandmarkDetector;
 class Prefs;
 class Queue;
 class Screens;
@@ -49,14 +55,23 @@ public:
         Queue& watch;   // scene analysis, tracks, the user's face profile
         Queue& eyes;    // every frame, the quick gesture checks
     };
-    // What the detectors plug in: the quick checks of each frame and the
-    // search of the picture before each decision pass. Empty steps do nothing.
+    // What a test or a scene harness plugs in place of the detectors' own
+    // work: the quick checks of each frame, and the search of the picture
+    // before each decision pass. An empty step leaves the detectors' own.
     struct Steps {
         // ".eyes": true when the user winked on this frame (given the user's face box).
         std::function<bool(const VideoFrame&, const QRectF& youBox, const EyeShare&, double now)> quickEyes;
         // ".eyes": the palm or fist that fired on this frame, if any.
         std::function<std::optional<WatchHandSign>(const VideoFrame&, const EyeShare&, double now)> quickHands;
         decltype(SceneAnalysis::Hooks::find) find;
+    };
+    // What finds, measures and prints faces, bodies and hands in the frames.
+    struct Detectors {
+        FaceDetector& faces;
+        LandmarkDetector& landmarks;
+        BodyDetector& bodies;
+        HandDetector& hands;
+        FacePrinter& printer;
     };
     struct Services {
         Prefs& prefs;
@@ -68,8 +83,7 @@ public:
         CameraPermission& permission;
         PauseEvents& pauseEvents;
         Clock& clock;
-        // Prints faces for the recognition of the user.
-        FacePrinter& printer;
+        Detectors detectors;
         Queues queues;
         // Where the watch log goes while "watchLog" is on.
         QString logPath;
@@ -184,6 +198,7 @@ private:
     Identity identity_;
     Recognition recognition_;
     EyeShareSlot share_;
+    SceneReading reading_;
     SceneAnalysis analysis_;
 
     // ".eyes" queue.
@@ -191,6 +206,7 @@ private:
 
     // Gestures found off the main queue, handed to it: the frame checks on
     // ".eyes", the covered camera on ".watch" before each analysis.
+    FrameGestures gestures_;  // ".eyes" queue
     void frameEyes(const VideoFrame& frame, const QRectF& youBox, const EyeShare& share, double now);
     void frameHands(const VideoFrame& frame, const EyeShare& share, double now);
     void checkCover(const VideoFrame& frame, double now);

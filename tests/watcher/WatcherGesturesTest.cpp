@@ -3,7 +3,6 @@
 // main queue, which counts it and blurs or shows every screen while watching
 // and gestures are both on. The hand search takes the poses of the latest
 // analysis rather than looking for people again.
-#include "watcher/FrameGestures.h"
 #include "watcher/WatcherWorld.h"
 #include "watcher/gestures/HandFixture.h"
 
@@ -58,18 +57,14 @@ struct GestureWorld : WatcherWorld {
     {
         cover.start();
         prefs.setWatchOn(true);
-        start();
     }
 
-    // The real frame checks, on the fake detectors.
-    void useFrameGestures()
+    // Starts watching, with the test's frame checks if it set any before,
+    // else the watcher's own on the fake detectors.
+    GestureWorld& begin()
     {
-        quickEyes = [this](const VideoFrame& frame, const QRectF& box, const EyeShare& share, double now) {
-            return gestures.quickEyes(frame, box, share, now);
-        };
-        quickHands = [this](const VideoFrame& frame, const EyeShare& share, double now) {
-            return gestures.quickHands(frame, share, now);
-        };
+        start();
+        return *this;
     }
 
     // One frame now, everything it causes run to the end, then the clock moves on.
@@ -98,7 +93,6 @@ struct GestureWorld : WatcherWorld {
     // A plain picture; a dark one is what a covered camera sees.
     static FramePtr grey(uint8_t level = 120) { return VideoFrame::filled(64, 36, level); }
 
-    FrameGestures gestures{detectors, detectors};
     bool seated = true;
 };
 
@@ -109,7 +103,7 @@ TEST(WatcherGestures, AWinkBlursEveryScreenAndTheNextShowsThemEachCountedOnce)
     GestureWorld w;
     bool winkNow = false;
     w.quickEyes = [&](const VideoFrame&, const QRectF&, const EyeShare&, double) { return std::exchange(winkNow, false); };
-    w.frames(0.1);
+    w.begin().frames(0.1);
 
     winkNow = true;
     w.frames(0.1);
@@ -128,7 +122,7 @@ TEST(WatcherGestures, SignsReachTheCoverOnlyThroughTheMainQueue)
     GestureWorld w;
     std::optional<Sign> next;
     w.quickHands = [&](const VideoFrame&, const EyeShare&, double) { return std::exchange(next, std::nullopt); };
-    w.frames(0.1);
+    w.begin().frames(0.1);
 
     next = Sign::palm;
     w.watcher->watchState().you.youLast = TimedBox{kFace, w.clock.monotonic()};
@@ -148,8 +142,7 @@ TEST(WatcherGestures, SignsReachTheCoverOnlyThroughTheMainQueue)
 TEST(WatcherGestures, APalmBlursEveryScreenAndAFistShowsThem)
 {
     GestureWorld w;
-    w.useFrameGestures();
-    w.frames(0.1);
+    w.begin().frames(0.1);
 
     w.detectors.setScene(handsInView(raisedPalm()));
     w.frames(0.5);
@@ -178,6 +171,7 @@ TEST(WatcherGestures, GesturesActOnlyWhileWatchingAndGesturesAreOn)
                                            {"watching off", false, true, false}}) {
         SCOPED_TRACE(c.name);
         GestureWorld w;
+        w.begin();
         w.prefs.setWatchWink(c.wink);
         w.prefs.setWatchOn(c.watchOn);
         w.settle();
@@ -202,6 +196,7 @@ TEST(WatcherGestures, GesturesActOnlyWhileWatchingAndGesturesAreOn)
 TEST(WatcherGestures, AWinkDuringALookLeavesTheScreensToTheUser)
 {
     GestureWorld w;
+    w.begin();
     w.watcher->handOff({std::nullopt, true});
     EXPECT_EQ(w.watcher->autoBlurred(), (std::set<uint32_t>{1, 2}));
     w.watcher->winked(false);
@@ -216,7 +211,7 @@ TEST(WatcherGestures, ACoveredCameraTogglesTheBlurLikeAWink)
 {
     GestureWorld w;
     const FramePtr dark = GestureWorld::grey(5);
-    w.frames(0.3);
+    w.begin().frames(0.3);
     w.frames(1.0, dark);
     EXPECT_EQ(w.cover.blurred(), (Cover::IDs{1, 2}));
     EXPECT_EQ(w.today().covers, 1);
@@ -239,37 +234,45 @@ TEST(WatcherGestures, ACoveredCameraTogglesTheBlurLikeAWink)
 
 // The analysis's poses reach the frame side with their time, and the hand
 // search looks at their wrists instead of looking for people itself; once
-// they are a second old it is on its own again.
+// the analysis stops searching for poses (a strict watch) and they are a
+// second old, the search is on its own again.
 TEST(WatcherGestures, TheHandSearchTakesTheLatestAnalysisPoses)
 {
     GestureWorld w;
-    const double searchedAt = w.clock.monotonic();
-    w.find = [&](WatchState& state, const VideoFrame&, double now) {
-        state.input.clear();
-        if (now == searchedAt) {
-            state.input.bodies = {personAtTheDesk()};
-            state.input.bodiesSearched = true;
-        }
+    FakeScene scene;
+    scene.bodies = {personAtTheDesk()};
+    w.detectors.setScene(scene);
+    std::vector<double> poseTimes;
+    w.quickHands = [&](const VideoFrame&, const EyeShare& share, double) {
+        if (share.bodies && share.bodies->size() == 1)
+            poseTimes.push_back(share.bodiesTime);
+        return std::optional<Sign>();
     };
-    std::vector<std::pair<size_t, double>> shared;
-    w.quickHands = [&](const VideoFrame& frame, const EyeShare& share, double now) {
-        if (share.bodies)
-            shared.emplace_back(share.bodies->size(), share.bodiesTime);
-        return w.gestures.quickHands(frame, share, now);
-    };
-    w.frames(0.5);
-    ASSERT_FALSE(shared.empty());
-    for (const auto& [count, time] : shared) {
-        EXPECT_EQ(count, 1u);
-        EXPECT_DOUBLE_EQ(time, searchedAt);
-    }
+    w.begin().frames(0.5);
+    ASSERT_FALSE(poseTimes.empty()) << "the frame checks get the poses";
+    EXPECT_LT(poseTimes.front(), poseTimes.back()) << "each pose search brings its own time";
+    EXPECT_GE(w.detectors.bodySearches(), 2);
+}
+
+TEST(WatcherGestures, TheHandSearchLooksAtTheWristsTheAnalysisFound)
+{
+    GestureWorld w;
+    FakeScene scene;
+    scene.bodies = {personAtTheDesk()};
+    w.detectors.setScene(scene);
+    w.begin().frames(0.5);
     const int fromPoses = w.detectors.handSearchesFromPoses();
-    EXPECT_EQ(size_t(fromPoses), w.detectors.handSearches().size()) << "every search so far had the poses";
+    EXPECT_GT(fromPoses, 0);
+    EXPECT_EQ(size_t(fromPoses), w.detectors.handSearches().size()) << "every search had the poses";
     const std::vector<BodyPose> given = w.detectors.handSearchPoses();
     ASSERT_EQ(given.size(), 1u);
     EXPECT_EQ(given[0].joints.size(), 2u);
 
-    w.frames(0.7);
+    const int poseSearches = w.detectors.bodySearches();
+    w.prefs.setWatchSensitivity(WatchSensitivity::strict);
+    w.settle();
+    w.frames(1.0);
+    EXPECT_EQ(w.detectors.bodySearches(), poseSearches);
     const int stale = w.detectors.handSearchesFromPoses();
     const size_t searches = w.detectors.handSearches().size();
     w.frames(0.3);
@@ -282,7 +285,7 @@ TEST(WatcherGestures, TheHandSearchTakesTheLatestAnalysisPoses)
 TEST(WatcherGestures, TheWinkCheckAsksForTheUsersFaceOnlyAtTheDesk)
 {
     GestureWorld w;
-    w.useFrameGestures();
+    w.begin();
     w.watcher->watchState().you.youPose = HeadPose{12, -5};
     w.frames(0.1);
     const auto asked = w.detectors.landmarkSearches();

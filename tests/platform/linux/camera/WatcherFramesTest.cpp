@@ -104,7 +104,8 @@ TEST(WatcherFrames, TestSourceAndClipReachTheAnalysisFullRangeWithMonotonicTimes
         };
         {
             Watcher watcher({world.prefs, world.cover, activity, world.screens, cameras, capture, permission,
-                             pauseEvents, SystemClock::shared(), printer, {world.mainQueue, camera, watch, eyes},
+                             pauseEvents, SystemClock::shared(),
+                             {printer, printer, printer, printer, printer}, {world.mainQueue, camera, watch, eyes},
                              dir.file("watch.log"), {}, steps});
             world.prefs.setWatchOn(true);
             const double before = SystemClock::shared().monotonic();
