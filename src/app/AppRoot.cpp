@@ -29,7 +29,7 @@
 #include "platform/linux/XkbKeyboardLayout.h"
 #include "platform/linux/camera/GStreamerCameraSystem.h"
 #include "platform/linux/camera/GStreamerCaptureBackend.h"
-#include "platform/linux/vision/VisionDetectors.h"
+#include "platform/linux/vision/OnDemandDetectors.h"
 #include "watcher/identity/ProfileFile.h"
 #include "watcher/setup/LogFile.h"
 #include "watcher/Watcher.h"
@@ -97,7 +97,7 @@ struct AppRoot::Parts {
     GStreamerCameraSystem cameraSystem{mainQueue};
     GStreamerCaptureBackend capture{SystemClock::shared()};
     DBusPauseEvents pauseEvents{QDBusConnection::systemBus(), QDBusConnection::sessionBus()};
-    VisionDetectors vision;
+    OnDemandDetectors vision;
 
     // The components, each registered as its shared instance.
     Prefs prefs{defaults, screens};
@@ -108,7 +108,7 @@ struct AppRoot::Parts {
     Shared<Activity>::Registration activityShared{*activity, "The activity store"};
     Watcher watcher{{prefs, cover, *activity, screens, cameraSystem, capture, cameraPermission, pauseEvents,
                      SystemClock::shared(),
-                     {vision.faces, *vision.landmarks, vision.bodies, vision.hands, vision.printer},
+                     {vision.faces(), vision.landmarks(), vision.bodies(), vision.hands(), vision.printer()},
                      {mainQueue, cameraQueue, watchQueue, eyesQueue},
                      LogFile::standardPath(), ProfileFile::standardPath()}};
     Shared<Watcher>::Registration watcherShared{watcher, "The watcher"};

@@ -1,20 +1,30 @@
 #pragma once
 
 #include "watcher/EyeShare.h"
+#include "watcher/identity/PairView.h"
+#include "watcher/setup/WatchSpot.h"
 #include "watcher/state/WatchFace.h"
+#include "watcher/tracks/WatchTracks.h"
 
+#include <QString>
+
+#include <functional>
 #include <optional>
 #include <vector>
 
+class Activity;
+class Defaults;
 class EyeShareSlot;
+class Identity;
+class Recognition;
 class VideoFrame;
 struct WatchState;
 
-// The second half of every scene analysis, on the ".watch" queue: its steps in
-// their fixed order, as functions over the watch state, so they can be driven
-// without a camera. The steps that turn faces into tracks, the user, looks and
-// alerts come with those features; until then a pass keeps the focal length,
-// the pace and the frame side's share up to date.
+// The second half of every scene analysis, on the ".watch" queue: it turns the
+// faces and heads found in a frame into tracks, the user, looks and alerts,
+// counts what happened, and tells the frame side and the main queue what they
+// need. Its steps run in a fixed order over the watch state, so a scripted
+// scene drives them without a camera. It keeps only reused buffers.
 class DecisionPass {
 public:
     // A look at least this recent of the user's face reaches the wink check.
@@ -35,9 +45,20 @@ public:
         bool empty() const { return !faces && !alertEdge; }
     };
 
-    explicit DecisionPass(EyeShareSlot& share) : share_(share) {}
+    struct Services {
+        EyeShareSlot& share;
+        Activity& activity;
+        Identity& identity;
+        Recognition& recognition;
+        // Where the yaw sign and the heat maps are kept across runs.
+        Defaults& defaults;
+        // Main queue, asynchronously: store the picture spots as "watchIgnored".
+        std::function<void(const std::vector<WatchSpot>&)> storeSpots;
+    };
 
-    // One pass for the frame taken at `now`.
+    explicit DecisionPass(Services services);
+
+    // One pass for the frame taken at `now`, over the measures of the state's input.
     Handoff run(WatchState& state, const VideoFrame& frame, double now);
 
     // The pace and the frame side's share at the end of a pass: the interval
@@ -46,7 +67,27 @@ public:
     void shareWithEyes(WatchState& state, double now);
 
 private:
-    EyeShareSlot& share_;
+    void matchTracks(WatchState& state, double now);
+    void voteYawSign(WatchState& state);
+    void recognise(WatchState& state, const VideoFrame& frame, double now);
+    // Per pair: time step, trail and the role with everything it decides.
+    void judgePairs(WatchState& state, double now);
+    void gatherOthers(const WatchState& state);
+    bool alertHeld(const WatchState& state, double now) const;
+    void storeSpotsIfChanged(WatchState& state);
+    void logPass(WatchState& state, double now, const std::optional<bool>& edge);
+
+    Services s_;
+    WatchTracks::WalkedPast walkedPast_;
+    // Reused from pass to pass.
+    std::vector<WatchTracks::Pair> pairs_;
+    std::vector<PairView> pairViews_;
+    std::vector<WatchSpot> spots_;
+    std::vector<WatchFace> faces_;
+    std::vector<QString> details_;
+    // Of this pass.
+    bool spotsChanged_ = false;
+    bool caught_ = false;
     // The faces of this pass that are not the user's; reused.
     std::vector<QRectF> others_;
     // The record written into the share; reused.

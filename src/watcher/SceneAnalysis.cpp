@@ -3,8 +3,8 @@
 #include "platform/Clock.h"
 #include "watcher/WatchState.h"
 
-SceneAnalysis::SceneAnalysis(WatchState& state, EyeShareSlot& share, Clock& clock, Hooks hooks)
-    : state_(state), clock_(clock), hooks_(std::move(hooks)), pass_(share)
+SceneAnalysis::SceneAnalysis(WatchState& state, DecisionPass::Services pass, Clock& clock, Hooks hooks)
+    : state_(state), clock_(clock), hooks_(std::move(hooks)), pass_(std::move(pass))
 {
 }
 

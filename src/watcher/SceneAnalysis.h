@@ -5,7 +5,6 @@
 #include <functional>
 
 class Clock;
-class EyeShareSlot;
 class VideoFrame;
 struct WatchState;
 
@@ -25,7 +24,7 @@ public:
         std::function<void(DecisionPass::Handoff)> handOff;
     };
 
-    SceneAnalysis(WatchState& state, EyeShareSlot& share, Clock& clock, Hooks hooks);
+    SceneAnalysis(WatchState& state, DecisionPass::Services pass, Clock& clock, Hooks hooks);
 
     // One analysis of the frame taken at `now`.
     void run(const VideoFrame& frame, double now);

@@ -34,13 +34,20 @@ void SceneReading::fillContext(const WatchState& state)
         context_.focal = state.focal.focal;
 }
 
-void SceneReading::read(WatchState& state, const VideoFrame& frame, double now)
+void SceneReading::prepare(const WatchState& state)
 {
+    const QString why = finder_.unavailable();
     if (!toldUnavailable_ && state.log) {
         toldUnavailable_ = true;
-        if (const QString why = finder_.unavailable(); !why.isEmpty())
+        if (!why.isEmpty())
             state.log->write(why);
     }
+}
+
+void SceneReading::read(WatchState& state, const VideoFrame& frame, double now)
+{
+    if (!toldUnavailable_ && state.log)
+        prepare(state);
     if (state.search.takeAspect(frame.aspect()) && aspectChanged_)
         aspectChanged_(frame.aspect());
 

@@ -27,6 +27,11 @@ public:
 
     void read(WatchState& state, const VideoFrame& frame, double now);
 
+    // When a camera starts: has the detectors ready (loading them takes long,
+    // and must not count as the cost of an analysis) and tells the log, once,
+    // which of them cannot work.
+    void prepare(const WatchState& state);
+
     // A head found by body pose, measured: its box, turn and eyes, nothing else.
     static WatchMeasure headMeasure(const BodyHead& head);
 

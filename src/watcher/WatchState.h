@@ -9,7 +9,9 @@
 #include "watcher/scene/SceneSearch.h"
 #include "watcher/scene/WatchMeasure.h"
 #include "watcher/setup/WatchSetup.h"
+#include "watcher/tracks/WatchHeatMaps.h"
 #include "watcher/tracks/WatchTracks.h"
+#include "watcher/verdict/WatchYawSign.h"
 
 #include <QRectF>
 
@@ -47,9 +49,7 @@ struct SceneInput {
 
 // Everything the analysis keeps between frames, grouped by what it is for.
 // Read and written on the ".watch" queue only; the frame side learns what it
-// needs through the `EyeShare`, the main queue through hand-offs. The face
-// profile, the heat maps, the yaw sign and the camera-cover check add their
-// groups here as they come.
+// needs through the `EyeShare`, the main queue through hand-offs.
 struct WatchState {
     // The settings as last installed.
     WatchSetup setup;
@@ -62,6 +62,9 @@ struct WatchState {
     SceneSearch search;
     // The people in view and those lost a moment ago.
     WatchTracks tracking;
+    // Where people stay and pass, kept across runs.
+    WatchHeatMaps heat;
+    WatchYawSign yawSign;
     YouState you;
     AlertState alert;
     // The covered-camera check's usual picture.

@@ -53,7 +53,18 @@ Watcher::Watcher(Services services)
                            self->state_.setAspect(aspect);
                    });
                }),
-      analysis_(watch_, share_, s_.clock,
+      analysis_(watch_,
+                {share_, s_.activity, identity_, recognition_, s_.prefs.defaults(),
+                 [this](const std::vector<WatchSpot>& spots) {
+                     std::vector<WatchSpot::Stored> stored;
+                     for (const WatchSpot& spot : spots)
+                         stored.push_back(spot.stored());
+                     q_.main.async([self = QPointer<Watcher>(this), stored = std::move(stored)] {
+                         if (self)
+                             self->s_.prefs.setWatchIgnored(stored);
+                     });
+                 }},
+                s_.clock,
                 {[this](WatchState& state, const VideoFrame& frame, double now) {
                      checkCover(frame, now);
                      if (s_.steps.find)
@@ -120,8 +131,14 @@ void Watcher::start()
     connect(&s_.pauseEvents, &PauseEvents::event, this,
             [this](PauseEvents::Source, bool pausing) { pauseEvent(pausing); });
 
-    if (const auto seat = DeskSeat::load(s_.prefs.defaults()))
-        q_.watch.async([this, seat = *seat] { watch_.you.seat = seat; });
+    const Defaults& defaults = s_.prefs.defaults();
+    q_.watch.async([this, seat = DeskSeat::load(defaults), heat = WatchHeatMaps::load(defaults),
+                    sign = WatchYawSign::load(defaults)] {
+        if (seat)
+            watch_.you.seat = *seat;
+        watch_.heat = heat;
+        watch_.yawSign.sign = sign;
+    });
     q_.watch.async([this] { recognition_.publishViews(); });
 
     listCameras();
@@ -194,6 +211,8 @@ void Watcher::cameraConfigured(const CameraSession::Outcome& outcome)
         watch_.log->write(QStringLiteral("camera %1 %2 builtIn %3")
                               .arg(outcome.name, outcome.view,
                                    outcome.builtIn ? QStringLiteral("true") : QStringLiteral("false")));
+    if (!s_.steps.find)
+        reading_.prepare(watch_);
 }
 
 void Watcher::resetTracking()

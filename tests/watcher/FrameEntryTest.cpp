@@ -4,6 +4,7 @@
 #include "platform/fake/FakeQueue.h"
 #include "platform/fake/ManualClock.h"
 #include "watcher/EyeShareSlot.h"
+#include "PassParts.h"
 #include "watcher/FrameEntry.h"
 #include "watcher/SceneAnalysis.h"
 #include "watcher/WatchState.h"
@@ -42,13 +43,14 @@ protected:
     FakeQueue watch;
     ManualClock clock;
     WatchState state;
-    EyeShareSlot share;
+    PassParts parts{state};
+    EyeShareSlot& share = parts.share;
     // Seconds the next analyses take on the manual clock.
     double analysisTakes = 0.05;
     std::vector<double> analysed;
     std::vector<double> lensRead;
     std::vector<std::string> checks;
-    SceneAnalysis analysis{state, share, clock,
+    SceneAnalysis analysis{state, parts.services(), clock,
                            {[this](WatchState&, const VideoFrame&, double now) {
                                 analysed.push_back(now);
                                 clock.advance(analysisTakes);
@@ -192,9 +194,10 @@ TEST(FrameGates, TheGestureChecksRunOnlyWhileTheShareSaysTheUserIsNear)
 TEST(EyeShareHandOff, TheEndOfAPassTellsTheFrameSideAboutTheUser)
 {
     WatchState state;
-    EyeShareSlot share;
+    PassParts parts{state};
+    EyeShareSlot& share = parts.share;
     share.writeSettings(true, nullptr);
-    DecisionPass pass(share);
+    DecisionPass pass(parts.services());
     const double now = 0.5;
     state.pace.cost = 0.04;
     state.you.youLast = TimedBox{QRectF(0.3, 0.3, 0.2, 0.2), now - 0.1};
@@ -202,7 +205,7 @@ TEST(EyeShareHandOff, TheEndOfAPassTellsTheFrameSideAboutTheUser)
     state.you.youPose = {12, -4};
     state.you.youSeated = true;
     state.you.yawTrail = {{now - 0.3, -5}, {now - 0.2, 10}, {now - 0.1, 14}};
-    pass.run(state, *VideoFrame::filled(64, 36, 0), now);
+    pass.shareWithEyes(state, now);
 
     EyeShare seen;
     share.copyTo(seen);
@@ -220,7 +223,7 @@ TEST(EyeShareHandOff, TheEndOfAPassTellsTheFrameSideAboutTheUser)
     state.you.youID = 7;
     state.you.youLast->time = now - 0.3;
     state.you.yawTrail = {{now - 0.2, 10}, {now - 0.1, 28}};
-    pass.run(state, *VideoFrame::filled(64, 36, 0), now);
+    pass.shareWithEyes(state, now);
     share.copyTo(seen);
     EXPECT_FALSE(seen.youBox) << "a box 0.3 s old is too old for the wink check";
     EXPECT_EQ(seen.youTime, 0);

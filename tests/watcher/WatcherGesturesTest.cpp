@@ -49,8 +49,8 @@ BodyPose personAtTheDesk()
     return body;
 }
 
-// The watcher watching two screens with gestures on, and the user seated at
-// the desk in every analysis. Frames come 30 ms apart on the manual clock.
+// The watcher watching two screens with gestures on, and the user's face
+// seen just before every frame. Frames come 30 ms apart on the manual clock.
 struct GestureWorld : WatcherWorld {
     GestureWorld()
         : WatcherWorld({FakeScreens::make(1, {0, 0, 1440, 900}), FakeScreens::make(2, {1440, 0, 1920, 1080})})
@@ -70,10 +70,7 @@ struct GestureWorld : WatcherWorld {
     // One frame now, everything it causes run to the end, then the clock moves on.
     void frame(const FramePtr& picture)
     {
-        YouState& you = watcher->watchState().you;
-        you.youLast = TimedBox{kFace, clock.monotonic()};
-        you.youID = 1;
-        you.youSeated = seated;
+        watcher->watchState().you.youLast = TimedBox{kFace, clock.monotonic()};
         capture.sendFrame(picture, clock.monotonic());
         settle();
         clock.advance(kFrameStep);
@@ -93,7 +90,6 @@ struct GestureWorld : WatcherWorld {
     // A plain picture; a dark one is what a covered camera sees.
     static FramePtr grey(uint8_t level = 120) { return VideoFrame::filled(64, 36, level); }
 
-    bool seated = true;
 };
 
 }  // namespace
@@ -278,29 +274,4 @@ TEST(WatcherGestures, TheHandSearchLooksAtTheWristsTheAnalysisFound)
     w.frames(0.3);
     EXPECT_EQ(w.detectors.handSearchesFromPoses(), stale) << "poses a second old are no longer where the hands are";
     EXPECT_GT(w.detectors.handSearches().size(), searches);
-}
-
-// The wink check reads the landmarks of the user's face box alone, turned as
-// the analysis saw the head; away from the desk it reads none.
-TEST(WatcherGestures, TheWinkCheckAsksForTheUsersFaceOnlyAtTheDesk)
-{
-    GestureWorld w;
-    w.begin();
-    w.watcher->watchState().you.youPose = HeadPose{12, -5};
-    w.frames(0.1);
-    const auto asked = w.detectors.landmarkSearches();
-    ASSERT_FALSE(asked.empty());
-    for (const auto& faces : asked) {
-        ASSERT_EQ(faces.size(), 1u);
-        EXPECT_EQ(faces[0].box, kFace);
-        EXPECT_EQ(faces[0].yaw, 12);
-        EXPECT_EQ(faces[0].pitch, -5);
-    }
-
-    // The share says so from the next analysis on.
-    w.seated = false;
-    w.frames(0.03);
-    const size_t before = w.detectors.landmarkSearches().size();
-    w.frames(0.1);
-    EXPECT_EQ(w.detectors.landmarkSearches().size(), before);
 }

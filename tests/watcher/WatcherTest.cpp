@@ -464,10 +464,13 @@ TEST(WatcherLog, TheLogOpensWithItsSettingAndNamesEachCameraStart)
     QFile file(w.dir.file("state/peeklid/watch.log"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 2);
+    ASSERT_EQ(lines.size(), 4);
     EXPECT_TRUE(lines[0].endsWith(QString::fromUtf8(" camera Laptop Camera 1920×1080 builtIn true")))
         << lines[0].toStdString();
     EXPECT_TRUE(lines[1].endsWith(" lens: no attachments")) << lines[1].toStdString();
+    // The frame's analysis: the identity summary, then the pass's line.
+    EXPECT_TRUE(lines[2].contains(" identity: ")) << lines[2].toStdString();
+    EXPECT_TRUE(lines[3].contains(" - 0  f")) << lines[3].toStdString();
 }
 
 TEST(WatcherLog, ALogThatCannotBeOpenedLeavesWatchingUnharmed)

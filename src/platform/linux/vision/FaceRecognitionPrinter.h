@@ -23,7 +23,10 @@ public:
                            NeuralNet::Runtime runtime = NeuralNet::fastest());
 
     bool available() const override { return available_; }
-    int revision() const override { return 1; }
+    // The revision of the prints this model makes.
+    static constexpr int modelRevision = 1;
+
+    int revision() const override { return modelRevision; }
     std::optional<FeaturePrint> print(const VideoFrame& frame, const QRectF& crop, bool far) override;
 
     // The print of a BGR picture filled by one face.
