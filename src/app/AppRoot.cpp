@@ -129,7 +129,7 @@ struct AppRoot::Parts {
         .loginEnabled = [] { return LoginItem::enabled(); },
         .setLogin = [](bool on) { LoginItem::set(on); },
         .openCameraPrivacySettings = [this] { watcher.openCameraPrivacySettings(); },
-        .forgetFace = [] {},
+        .forgetFace = [this] { watcher.forgetFace(); },
         .showWatchTest = [this] { showWatchTest(); },
         .saveReport = [](ReportPeriod period) { ActivityReport::save(period); },
         .beep = [] { QApplication::beep(); },

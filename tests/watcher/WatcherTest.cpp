@@ -535,4 +535,69 @@ TEST(WatcherStart, RestoresTheDeskSeatAndPublishesNoViewsYet)
     }
 }
 
+struct IgnoreCase {
+    std::string name;
+    std::vector<Prefs::Spot> before;
+    QPointF click;
+    std::vector<Prefs::Spot> after;
+};
+
+// The face menu's "Ignore This Spot" and "Watch This Spot Again": a click on a
+// face that is not the user's adds its box as a chosen spot, or removes the
+// spot (learned or chosen) that matches it.
+TEST(WatcherFaceMenu, TogglingASpotAddsOrRemovesTheMatchingEntry)
+{
+    const QRectF box(0.2, 0.5, 0.1, 0.12);
+    const Prefs::Spot chosen{0.2, 0.5, 0.1, 0.12, 0};
+    const Prefs::Spot learned{0.205, 0.5, 0.1, 0.12, 1};
+    const Prefs::Spot elsewhere{0.7, 0.1, 0.05, 0.06, 0};
+    const std::vector<IgnoreCase> cases = {
+        {"adds a chosen spot", {elsewhere}, box.center(), {elsewhere, chosen}},
+        {"removes a chosen spot", {chosen, elsewhere}, box.center(), {elsewhere}},
+        {"removes a learned picture", {learned}, QPointF(0.295, 0.61), {}},
+        {"the box grown by 0.01 still counts", {}, QPointF(0.305, 0.5), {chosen}},
+        {"a click beside every face", {elsewhere}, QPointF(0.5, 0.9), {elsewhere}},
+        {"a click on the user's face", {}, QPointF(0.65, 0.45), {}},
+    };
+    for (const IgnoreCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        WatcherWorld w;
+        w.prefs.setWatchIgnored(c.before);
+        Watcher& watcher = w.start();
+        watcher.handOff({std::vector<WatchFace>{{1, QRectF(0.6, 0.35, 0.1, 0.2), WatchFace::Role::you},
+                                                {2, box, WatchFace::Role::away}},
+                         std::nullopt});
+        watcher.toggleIgnore(c.click);
+        w.settle();
+        EXPECT_EQ(w.prefs.watchIgnored(), c.after);
+    }
+}
+
+TEST(WatcherFaceMenu, MarksActOnTheTrackUnderThePointAndForgettingEmptiesTheProfile)
+{
+    WatcherWorld w{{}, QJsonObject{{"watchSeat", QJsonArray{0.2, 0.4, 0.6, 75}}}};
+    Watcher& watcher = w.start();
+    WatchTrack track;
+    track.id = 5;
+    track.box = QRectF(0.3, 0.3, 0.1, 0.1);
+    w.watchQueue.async([&] { watcher.watchState().tracking.tracks = {track}; });
+    w.settle();
+
+    watcher.markYou(QPointF(0.35, 0.35));
+    w.settle();
+    EXPECT_EQ(watcher.watchState().you.youID, 5);
+    EXPECT_EQ(watcher.watchState().tracking.tracks[0].forced, true);
+
+    watcher.markNotYou(QPointF(0.35, 0.35));
+    w.settle();
+    EXPECT_FALSE(watcher.watchState().you.youID);
+    EXPECT_EQ(watcher.watchState().tracking.tracks[0].forced, false);
+
+    watcher.forgetFace();
+    w.settle();
+    EXPECT_EQ(watcher.watchState().you.seat, DeskSeat{});
+    EXPECT_FALSE(w.prefs.defaults().hasStored("watchSeat"));
+    EXPECT_EQ(watcher.state().youViews(), 0);
+}
+
 } // namespace

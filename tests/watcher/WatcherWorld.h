@@ -66,7 +66,7 @@ struct WatcherWorld : FakeWorld {
             steps.find = [this](WatchState& state, const VideoFrame& frame, double now) { find(state, frame, now); };
         watcher = std::make_unique<Watcher>(Watcher::Services{
             prefs, cover, activity, screens, cameraSystem, capture, permission, pauseEvents, clock,
-            {detectors, detectors, detectors, detectors, detectors},
+            {detectors, detectors, detectors, detectors, printer ? *printer : detectors},
             {mainQueue, cameraQueue, watchQueue, eyesQueue}, dir.file("state/peeklid/watch.log"),
             dir.file("data/peeklid/you2.prints"), steps});
         return *watcher;
@@ -96,6 +96,8 @@ struct WatcherWorld : FakeWorld {
     FakePauseEvents pauseEvents;
     TempDir dir;
     FakeDetectors detectors;
+    // Prints faces in place of `detectors` when set before build().
+    FacePrinter* printer = nullptr;
     Activity activity{dir.file("activity.json"), clock};
 
     decltype(Watcher::Steps::quickEyes) quickEyes;

@@ -246,6 +246,8 @@ struct FirstCatchCase {
     double cap;
 };
 
+void PrintTo(const FirstCatchCase& c, std::ostream* out) { *out << "dwell " << WatchRules::forSensitivity(c.sensitivity).dwell; }
+
 class PairStepFirstCatch : public ::testing::TestWithParam<FirstCatchCase> {};
 
 TEST_P(PairStepFirstCatch, NeedsTheDwellAndNeverTheFirstFrameAndCapsTheEvidence)
@@ -335,6 +337,8 @@ struct CatchesCase {
     int catches;
 };
 
+void PrintTo(const CatchesCase& c, std::ostream* out) { *out << c.apart << " s apart"; }
+
 class PairStepCatches : public ::testing::TestWithParam<CatchesCase> {};
 
 TEST_P(PairStepCatches, CountCatchesMoreThan3SecondsApart)
@@ -361,6 +365,8 @@ struct GateCase {
     bool caughtSecond;
     bool busyWalkway = false;
 };
+
+void PrintTo(const GateCase& c, std::ostream* out) { *out << c.name; }
 
 class PairStepGate : public ::testing::TestWithParam<GateCase> {};
 
