@@ -11,7 +11,15 @@ FrameEntry::FrameEntry(Queue& eyes, Queue& watch, const EyeShareSlot& share, Hoo
 
 void FrameEntry::deliver(const FramePtr& frame, double now)
 {
-    eyes_.async([this, frame, now] { this->frame(frame, now); });
+    // A frame that comes while the previous one still waits is dropped: when
+    // the checks fall behind the camera, they skip frames rather than lag
+    // further and further behind it.
+    if (waiting_.exchange(true))
+        return;
+    eyes_.async([this, frame, now] {
+        waiting_ = false;
+        this->frame(frame, now);
+    });
 }
 
 void FrameEntry::cameraStarted()

@@ -5,6 +5,7 @@
 
 #include <QRectF>
 
+#include <atomic>
 #include <functional>
 
 class EyeShareSlot;
@@ -38,7 +39,8 @@ public:
     FrameEntry(const FrameEntry&) = delete;
     FrameEntry& operator=(const FrameEntry&) = delete;
 
-    // Any thread (the capture's): hands the frame to the ".eyes" queue.
+    // Any thread (the capture's): hands the frame to the ".eyes" queue, unless
+    // one handed before still waits there (a late frame is dropped).
     void deliver(const FramePtr& frame, double now);
 
     // ".eyes" queue: one frame, arrived at `now` (the monotonic clock).
@@ -58,6 +60,8 @@ private:
     const EyeShareSlot& share_;
     Hooks hooks_;
     PreviewFrames* preview_ = nullptr;
+    // A delivered frame waits for the ".eyes" queue.
+    std::atomic<bool> waiting_ = false;
 
     // The ".eyes" queue's own, so they need no lock.
     // An analysis is queued or running.
