@@ -1,9 +1,9 @@
-#include "watcher/scenes/SceneRun.h"
+#include "watcher/scenes/runner/SceneRun.h"
 
 #include "watcher/WatcherWorld.h"
 #include "watcher/identity/ProfileFile.h"
-#include "watcher/scenes/SceneActor.h"
-#include "watcher/scenes/ScenePrinter.h"
+#include "watcher/scenes/runner/SceneActor.h"
+#include "watcher/scenes/runner/ScenePrinter.h"
 
 #include <QFile>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "watcher/scenes/SceneCheck.h"
+#include "watcher/scenes/runner/SceneCheck.h"
 
 #include <algorithm>
 #include <functional>

@@ -1,6 +1,7 @@
 # The scene harness: scripted scenes played against the real watcher. A
 # library, the command-line tool peeklid-scene, and the tests that play every
-# scene in this folder and try the tool on broken files.
+# scene of the folder above and try the tool on broken files.
+get_filename_component(scene_files ${CMAKE_CURRENT_LIST_DIR} DIRECTORY)
 file(GLOB scene_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/Scene*.cpp)
 list(FILTER scene_sources EXCLUDE REGEX "(SceneTool|Test)\\.cpp$")
 add_library(peeklid_scenes STATIC ${scene_sources})
@@ -15,7 +16,7 @@ target_link_libraries(peeklid-scene PRIVATE peeklid_scenes)
 file(GLOB scene_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*Test.cpp)
 add_executable(scene_tests ${scene_tests} ${PROJECT_SOURCE_DIR}/tests/support/TestMain.cpp)
 target_compile_options(scene_tests PRIVATE ${PEEKLID_WARNINGS})
-target_compile_definitions(scene_tests PRIVATE PEEKLID_SCENES="${CMAKE_CURRENT_LIST_DIR}")
+target_compile_definitions(scene_tests PRIVATE PEEKLID_SCENES="${scene_files}")
 target_link_libraries(scene_tests PRIVATE peeklid_scenes GTest::gtest GTest::gmock)
 gtest_discover_tests(scene_tests DISCOVERY_TIMEOUT 60)
 
@@ -23,6 +24,6 @@ gtest_discover_tests(scene_tests DISCOVERY_TIMEOUT 60)
 # next to it still runs.
 add_test(NAME SceneToolRefusesABrokenFile
          COMMAND sh -c "\"$0\" \"$1\" \"$2\" >/dev/null 2>\"$3\"; s=$?; test $s -eq 2 && grep -q 'bad-yaw.json: actors\\[0\\].keys\\[1\\].yaw: expected a number' \"$3\""
-                 $<TARGET_FILE:peeklid-scene> ${CMAKE_CURRENT_LIST_DIR}/bad/bad-yaw.json
-                 ${CMAKE_CURRENT_LIST_DIR}/manual-blur.json ${CMAKE_CURRENT_BINARY_DIR}/scene-tool-stderr.txt)
-add_test(NAME SceneToolPassesAHeldScene COMMAND peeklid-scene ${CMAKE_CURRENT_LIST_DIR}/manual-blur.json)
+                 $<TARGET_FILE:peeklid-scene> ${scene_files}/bad/bad-yaw.json
+                 ${scene_files}/manual-blur.json ${CMAKE_CURRENT_BINARY_DIR}/scene-tool-stderr.txt)
+add_test(NAME SceneToolPassesAHeldScene COMMAND peeklid-scene ${scene_files}/manual-blur.json)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/settings/WatchSensitivity.h"
-#include "watcher/scenes/SceneTime.h"
+#include "watcher/scenes/runner/SceneTime.h"
 
 #include <QJsonObject>
 #include <QRectF>

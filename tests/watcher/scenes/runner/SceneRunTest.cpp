@@ -1,5 +1,5 @@
-#include "watcher/scenes/SceneReader.h"
-#include "watcher/scenes/SceneRun.h"
+#include "watcher/scenes/runner/SceneReader.h"
+#include "watcher/scenes/runner/SceneRun.h"
 
 #include <gtest/gtest.h>
 

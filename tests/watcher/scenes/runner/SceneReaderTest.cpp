@@ -1,5 +1,5 @@
-#include "watcher/scenes/SceneError.h"
-#include "watcher/scenes/SceneReader.h"
+#include "watcher/scenes/runner/SceneError.h"
+#include "watcher/scenes/runner/SceneReader.h"
 
 #include <gtest/gtest.h>
 
