@@ -296,12 +296,13 @@ void readIdentities(SceneScript& script, Fields& f)
             face.file = p.requiredText(QStringLiteral("file"));
             if (face.file.isEmpty() || face.file.contains('/'))
                 p.fail(p.at(QStringLiteral("file")), "expected the name of a fixture photo, such as \"astronaut.png\"");
-            if (!p.has(QStringLiteral("face")))
-                p.fail(p.at(QStringLiteral("face")), "missing");
-            const auto r = p.numbers(QStringLiteral("face"), 4);
-            if (r[2] <= 0 || r[3] <= 0)
-                p.fail(p.at(QStringLiteral("face")), "width and height must be above 0");
-            face.face = QRectF(r[0], r[1], r[2], r[3]);
+            // Without a box, the photo's largest face.
+            if (p.has(QStringLiteral("face"))) {
+                const auto r = p.numbers(QStringLiteral("face"), 4);
+                if (r[2] <= 0 || r[3] <= 0)
+                    p.fail(p.at(QStringLiteral("face")), "width and height must be above 0");
+                face.face = QRectF(r[0], r[1], r[2], r[3]);
+            }
             p.done();
             if (identity.like)
                 g.fail(g.at(QStringLiteral("photo")), "a photo's face is not like another identity");

@@ -44,7 +44,8 @@ struct SceneScript {
     struct Photo {
         // A photo of the fixtures, by its file name ("astronaut.png", "sample2.jpg").
         QString file;
-        // The face in the photo's pixels, from the top left.
+        // Near the face in the photo's pixels, from the top left; empty: the
+        // photo's largest face.
         QRectF face;
     };
     struct Identity {

@@ -9,9 +9,16 @@ target_include_directories(peeklid_scenes PUBLIC ${PROJECT_SOURCE_DIR}/tests)
 target_compile_options(peeklid_scenes PRIVATE ${PEEKLID_WARNINGS})
 target_link_libraries(peeklid_scenes PUBLIC peeklid_watcher peeklid_fakes)
 
+# Prints of faces in the fixture photos, made by the real printer: only the
+# tool and the real-print scene test link it, the plain scenes need no models.
+add_library(peeklid_scene_photos STATIC ${CMAKE_CURRENT_LIST_DIR}/photos/ScenePhotoPrinter.cpp
+            ${PROJECT_SOURCE_DIR}/tests/platform/linux/vision/detectors/Photos.cpp)
+target_compile_options(peeklid_scene_photos PRIVATE ${PEEKLID_WARNINGS})
+target_link_libraries(peeklid_scene_photos PUBLIC peeklid_scenes peeklid_vision)
+
 add_executable(peeklid-scene ${CMAKE_CURRENT_LIST_DIR}/SceneTool.cpp)
 target_compile_options(peeklid-scene PRIVATE ${PEEKLID_WARNINGS})
-target_link_libraries(peeklid-scene PRIVATE peeklid_scenes)
+target_link_libraries(peeklid-scene PRIVATE peeklid_scene_photos)
 
 file(GLOB scene_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*Test.cpp)
 add_executable(scene_tests ${scene_tests} ${PROJECT_SOURCE_DIR}/tests/support/TestMain.cpp)
@@ -27,3 +34,11 @@ add_test(NAME SceneToolRefusesABrokenFile
                  $<TARGET_FILE:peeklid-scene> ${scene_files}/bad/bad-yaw.json
                  ${scene_files}/manual-blur.json ${CMAKE_CURRENT_BINARY_DIR}/scene-tool-stderr.txt)
 add_test(NAME SceneToolPassesAHeldScene COMMAND peeklid-scene ${scene_files}/manual-blur.json)
+
+# The scenes of real faces (scenes/photos/), on the real face printer.
+add_executable(scene_photo_tests ${CMAKE_CURRENT_LIST_DIR}/photos/ScenePhotoTest.cpp
+               ${PROJECT_SOURCE_DIR}/tests/support/TestMain.cpp)
+target_compile_options(scene_photo_tests PRIVATE ${PEEKLID_WARNINGS})
+target_compile_definitions(scene_photo_tests PRIVATE PEEKLID_SCENES="${scene_files}")
+target_link_libraries(scene_photo_tests PRIVATE peeklid_scene_photos GTest::gtest)
+gtest_discover_tests(scene_photo_tests DISCOVERY_TIMEOUT 60)
