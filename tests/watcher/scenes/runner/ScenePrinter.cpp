@@ -1,4 +1,4 @@
-#include "watcher/scenes/ScenePrinter.h"
+#include "watcher/scenes/runner/ScenePrinter.h"
 
 #include <functional>
 
@@ -23,9 +23,13 @@ double overlap(const QRectF& a, const QRectF& b)
 
 }  // namespace
 
-ScenePrinter::ScenePrinter(const std::vector<SceneScript::Identity>& identities)
+ScenePrinter::ScenePrinter(const std::vector<SceneScript::Identity>& identities, const QString& file)
 {
     const size_t n = identities.size();
+    photos_.resize(n);
+    for (size_t i = 0; i < n; ++i)
+        if (identities[i].photo)
+            photos_[i] = ScenePhotos::of(*identities[i].photo, file);
     centres_.resize(n);
     spreads_.resize(n);
     printed_.assign(n, 0);
@@ -54,8 +58,12 @@ ScenePrinter::ScenePrinter(const std::vector<SceneScript::Identity>& identities)
     }
 }
 
-FeaturePrint ScenePrinter::printOf(size_t identity, int k) const
+FeaturePrint ScenePrinter::printOf(size_t identity, int k, bool far) const
 {
+    if (const ScenePhotos::Prints& photo = photos_[identity]; !photo.near.empty()) {
+        const std::vector<FeaturePrint>& prints = far && !photo.far.empty() ? photo.far : photo.near;
+        return prints[size_t(k) % prints.size()];
+    }
     // Two prints on different spread axes lie spread × √2 apart; half of that
     // from the centre each, so the spread is their distance.
     FeaturePrint print = centres_[identity];
@@ -63,7 +71,14 @@ FeaturePrint ScenePrinter::printOf(size_t identity, int k) const
     return print;
 }
 
-std::optional<FeaturePrint> ScenePrinter::print(const VideoFrame&, const QRectF& crop, bool)
+FeaturePrint ScenePrinter::profileOf(size_t identity, int k) const
+{
+    if (const ScenePhotos::Prints& photo = photos_[identity]; !photo.profile.empty())
+        return photo.profile[size_t(k) % photo.profile.size()];
+    return printOf(identity, k);
+}
+
+std::optional<FeaturePrint> ScenePrinter::print(const VideoFrame&, const QRectF& crop, bool far)
 {
     const std::pair<QRectF, size_t>* best = nullptr;
     double bestOverlap = 0;
@@ -76,5 +91,5 @@ std::optional<FeaturePrint> ScenePrinter::print(const VideoFrame&, const QRectF&
     }
     if (!best)
         return std::nullopt;
-    return printOf(best->second, printed_[best->second]++);
+    return printOf(best->second, printed_[best->second]++, far);
 }

@@ -1,5 +1,6 @@
-#include "watcher/scenes/SceneReader.h"
-#include "watcher/scenes/SceneRun.h"
+#include "watcher/scenes/runner/SceneError.h"
+#include "watcher/scenes/runner/SceneReader.h"
+#include "watcher/scenes/runner/SceneRun.h"
 
 #include <gtest/gtest.h>
 
@@ -61,5 +62,21 @@ TEST(SceneRun, TheUsersActionsHappenAtTheirTimes)
         if (s.t > 1.25 && s.t < 1.95) {
             EXPECT_FALSE(s.analysed) << s.t;
         }
+    }
+}
+
+TEST(SceneRun, AFaceFromAPhotoNeedsTheRealPrinter)
+{
+    const SceneScript script = SceneReader::read(
+        QByteArrayLiteral(R"({"identities": {"you": {"photo": {"file": "astronaut.png"}}},
+            "actors": [{"name": "a", "identity": "you", "keys": [{"t": 0, "x": 0.5, "y": 0.5, "w": 0.1}]}],
+            "expectations": [{"expect": "blur", "never": true}]})"),
+        QStringLiteral("real.json"));
+    try {
+        SceneRun::run(script, WatchSensitivity::maximum);
+        FAIL() << "played without prints";
+    } catch (const SceneError& error) {
+        EXPECT_STREQ(error.what(), "real.json: faces from photos need the real face printer: play this scene with "
+                                   "peeklid-scene or scene_photo_tests");
     }
 }

@@ -3,6 +3,7 @@
 #include "activity/Activity.h"
 #include "app/settings/WatchSensitivity.h"
 #include "watcher/setup/WatchRules.h"
+#include "watcher/setup/WatchSpot.h"
 #include "watcher/state/WatchFace.h"
 
 #include <QString>
@@ -40,6 +41,12 @@ struct SceneRecord {
         bool analysed = false;
         bool someoneLooking = false;
         std::vector<ActorSample> actors;
+        // How many prints the user's face profile holds (as published).
+        int profile = 0;
+        // "watchSeat" is stored.
+        bool seat = false;
+        // What "watchIgnored" holds.
+        std::vector<WatchSpot::Stored> ignored;
     };
     // The blurred set grew (blur) or shrank (show) by these screens.
     struct CoverEvent {
@@ -53,6 +60,8 @@ struct SceneRecord {
     double duration = 0;
     std::vector<Sample> samples;
     std::vector<CoverEvent> events;
+    // When the published `lastCaught` was set.
+    std::vector<double> caught;
     // Every day the scene touched, added up.
     Activity::Day activity;
     // The watch log's lines, when the run kept one.

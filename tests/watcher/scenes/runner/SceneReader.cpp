@@ -1,6 +1,6 @@
-#include "watcher/scenes/SceneReader.h"
+#include "watcher/scenes/runner/SceneReader.h"
 
-#include "watcher/scenes/SceneError.h"
+#include "watcher/scenes/runner/SceneError.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -289,6 +289,25 @@ void readIdentities(SceneScript& script, Fields& f)
             identity.distance = g.number(QStringLiteral("distance"), 0.65, 0, 100);
         }
         identity.spread = g.number(QStringLiteral("spread"), identity.spread, 0, 100);
+        const QJsonValue photo = g.take(QStringLiteral("photo"));
+        if (!photo.isUndefined()) {
+            Fields p(f.file(), g.at(QStringLiteral("photo")), photo);
+            SceneScript::Photo face;
+            face.file = p.requiredText(QStringLiteral("file"));
+            if (face.file.isEmpty() || face.file.contains('/'))
+                p.fail(p.at(QStringLiteral("file")), "expected the name of a fixture photo, such as \"astronaut.png\"");
+            // Without a box, the photo's largest face.
+            if (p.has(QStringLiteral("face"))) {
+                const auto r = p.numbers(QStringLiteral("face"), 4);
+                if (r[2] <= 0 || r[3] <= 0)
+                    p.fail(p.at(QStringLiteral("face")), "width and height must be above 0");
+                face.face = QRectF(r[0], r[1], r[2], r[3]);
+            }
+            p.done();
+            if (identity.like)
+                g.fail(g.at(QStringLiteral("photo")), "a photo's face is not like another identity");
+            identity.photo = face;
+        }
         identity.profile = g.boolean(QStringLiteral("profile"), false);
         g.done();
         script.identities.push_back(identity);
@@ -368,7 +387,10 @@ SceneScript::Action readAction(Fields f)
     using K = SceneScript::ActionKind;
     static const std::map<QString, K> kinds{{QStringLiteral("blur"), K::blur},         {QStringLiteral("show"), K::show},
                                             {QStringLiteral("watchOn"), K::watchOn},   {QStringLiteral("watchOff"), K::watchOff},
-                                            {QStringLiteral("openTest"), K::openTest}, {QStringLiteral("closeTest"), K::closeTest}};
+                                            {QStringLiteral("openTest"), K::openTest}, {QStringLiteral("closeTest"), K::closeTest},
+                                            {QStringLiteral("ignore"), K::ignore},     {QStringLiteral("markYou"), K::markYou},
+                                            {QStringLiteral("markNotYou"), K::markNotYou},
+                                            {QStringLiteral("forgetFace"), K::forgetFace}};
     SceneScript::Action action;
     if (!f.has(QStringLiteral("at")))
         f.fail(f.at(QStringLiteral("at")), "missing");
@@ -376,10 +398,18 @@ SceneScript::Action readAction(Fields f)
     const QString name = f.requiredText(QStringLiteral("do"));
     const auto it = kinds.find(name);
     if (it == kinds.end())
-        f.fail(f.at(QStringLiteral("do")), "expected blur, show, watchOn, watchOff, openTest or closeTest");
+        f.fail(f.at(QStringLiteral("do")), "expected blur, show, watchOn, watchOff, openTest, closeTest, ignore, "
+                                           "markYou, markNotYou or forgetFace");
     action.kind = it->second;
-    if (f.has(QStringLiteral("screens")))
+    if ((action.kind == K::blur || action.kind == K::show) && f.has(QStringLiteral("screens")))
         action.screens = f.screenIDs(QStringLiteral("screens"));
+    // The point the user clicks in the camera-test window's picture.
+    if (action.kind == K::ignore || action.kind == K::markYou || action.kind == K::markNotYou) {
+        for (const QString& key : {QStringLiteral("x"), QStringLiteral("y")})
+            if (!f.has(key))
+                f.fail(f.at(key), "missing: the point clicked");
+        action.point = QPointF(f.number(QStringLiteral("x"), 0, 0, 1), f.number(QStringLiteral("y"), 0, 0, 1));
+    }
     f.done();
     return action;
 }
@@ -401,13 +431,16 @@ SceneScript::Expect readExpect(const SceneScript& script, Fields f, const QJsonV
         {QStringLiteral("looking"), K::looking}, {QStringLiteral("caught"), K::caught},
         {QStringLiteral("evidence"), K::evidence}, {QStringLiteral("role"), K::role},
         {QStringLiteral("you"), K::you},         {QStringLiteral("seen"), K::seen},
+        {QStringLiteral("lastCaught"), K::lastCaught}, {QStringLiteral("ignored"), K::ignored},
+        {QStringLiteral("seat"), K::seat},       {QStringLiteral("profile"), K::profile},
         {QStringLiteral("activity"), K::activity}};
     SceneScript::Expect e;
     const QString name = f.requiredText(QStringLiteral("expect"));
     const auto kind = kinds.find(name);
     if (kind == kinds.end())
         f.fail(f.at(QStringLiteral("expect")),
-               "expected blur, show, someoneLooking, looking, caught, evidence, role, you, seen or activity");
+               "expected blur, show, lastCaught, someoneLooking, looking, caught, evidence, role, you, seen, "
+               "ignored, seat, profile or activity");
     e.kind = kind->second;
     e.text = QString::fromUtf8(QJsonDocument(raw.toObject()).toJson(QJsonDocument::Compact));
 
@@ -443,7 +476,34 @@ SceneScript::Expect readExpect(const SceneScript& script, Fields f, const QJsonV
     if (e.kind == K::activity && windows > 0)
         f.fail(f.at(QStringLiteral("within")), "activity is checked at the end of the scene");
 
-    if (e.kind == K::evidence || e.kind == K::activity) {
+    if ((e.kind == K::blur || e.kind == K::show) && f.has(QStringLiteral("after"))) {
+        Fields a(f.file(), f.at(QStringLiteral("after")), f.take(QStringLiteral("after")));
+        SceneScript::Anchor anchor;
+        const bool first = a.has(QStringLiteral("first"));
+        if (first == a.has(QStringLiteral("last")))
+            a.fail(a.at(QStringLiteral("first")), "give first or last");
+        anchor.last = !first;
+        const QString key = first ? QStringLiteral("first") : QStringLiteral("last");
+        static const std::map<QString, K> facts{
+            {QStringLiteral("looking"), K::looking}, {QStringLiteral("caught"), K::caught}, {QStringLiteral("seen"), K::seen}};
+        const auto fact = facts.find(a.text(key));
+        if (fact == facts.end())
+            a.fail(a.at(key), "expected looking, caught or seen");
+        anchor.kind = fact->second;
+        const auto actor = actorIndex(script, a.requiredText(QStringLiteral("actor")));
+        if (!actor)
+            a.fail(a.at(QStringLiteral("actor")), "no such actor");
+        anchor.actor = *actor;
+        a.done();
+        e.after = anchor;
+        if (!f.has(QStringLiteral("atLeast")) && !f.has(QStringLiteral("atMost")))
+            f.fail(f.at(QStringLiteral("atMost")), "give atLeast, atMost or both: how long after");
+        if (f.has(QStringLiteral("atLeast")))
+            e.atLeast = timeIn(f, f.take(QStringLiteral("atLeast")), f.at(QStringLiteral("atLeast")));
+        if (f.has(QStringLiteral("atMost")))
+            e.atMost = timeIn(f, f.take(QStringLiteral("atMost")), f.at(QStringLiteral("atMost")));
+    }
+    if (e.kind == K::evidence || e.kind == K::activity || e.kind == K::profile) {
         if (f.has(QStringLiteral("equals"))) {
             e.atLeast = timeIn(f, f.take(QStringLiteral("equals")), f.at(QStringLiteral("equals")));
             e.atMost = e.atLeast;
@@ -461,7 +521,8 @@ SceneScript::Expect readExpect(const SceneScript& script, Fields f, const QJsonV
                                                 QStringLiteral("watched"),  QStringLiteral("atDesk"),
                                                 QStringLiteral("longestLook"), QStringLiteral("nearestLook"),
                                                 QStringLiteral("winks"),    QStringLiteral("palms"),
-                                                QStringLiteral("fists"),    QStringLiteral("covers")};
+                                                QStringLiteral("fists"),    QStringLiteral("covers"),
+                                                QStringLiteral("blurredForLooks")};
         e.field = f.requiredText(QStringLiteral("field"));
         if (!counters.count(e.field))
             f.fail(f.at(QStringLiteral("field")), "no such counter");
@@ -480,8 +541,16 @@ SceneScript::Expect readExpect(const SceneScript& script, Fields f, const QJsonV
     if (e.kind == K::blur || e.kind == K::show) {
         if (f.has(QStringLiteral("screens")))
             e.screens = f.screenIDs(QStringLiteral("screens"));
+    }
+    if (e.kind == K::blur || e.kind == K::show || e.kind == K::lastCaught || e.kind == K::ignored) {
         if (f.has(QStringLiteral("count")))
             e.count = int(f.number(QStringLiteral("count"), 0, 0, 1e6));
+    }
+    if (e.kind == K::ignored) {
+        if (f.has(QStringLiteral("learned")))
+            e.learned = f.boolean(QStringLiteral("learned"), true);
+        if (!e.count && !e.learned)
+            f.fail(f.at(QStringLiteral("count")), "give count, learned or both");
     }
     f.done();
     return e;
@@ -524,6 +593,13 @@ SceneScript read(const QByteArray& json, const QString& file)
         if (actorIndex(script, script.actors.back().name) != script.actors.size() - 1)
             f.fail(item(QStringLiteral("actors"), i) + QStringLiteral(".name"), "two actors of this name");
     }
+    // Real prints and made-up ones cannot be compared: a scene has one kind.
+    const bool photos = std::any_of(script.identities.begin(), script.identities.end(),
+                                    [](const SceneScript::Identity& identity) { return identity.photo.has_value(); });
+    for (size_t i = 0; photos && i < script.actors.size(); ++i)
+        if (!script.identities[script.actors[i].identity].photo)
+            f.fail(item(QStringLiteral("actors"), int(i)) + QStringLiteral(".identity"),
+                   "in a scene with faces from photos, every actor needs a photo's identity");
     const QJsonArray actions = f.array(QStringLiteral("actions"));
     for (int i = 0; i < actions.size(); ++i)
         script.actions.push_back(readAction(Fields(file, item(QStringLiteral("actions"), i), actions[i])));

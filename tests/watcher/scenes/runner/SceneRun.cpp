@@ -1,9 +1,9 @@
-#include "watcher/scenes/SceneRun.h"
+#include "watcher/scenes/runner/SceneRun.h"
 
 #include "watcher/WatcherWorld.h"
 #include "watcher/identity/ProfileFile.h"
-#include "watcher/scenes/SceneActor.h"
-#include "watcher/scenes/ScenePrinter.h"
+#include "watcher/scenes/runner/SceneActor.h"
+#include "watcher/scenes/runner/ScenePrinter.h"
 
 #include <QFile>
 #include <QObject>
@@ -37,7 +37,7 @@ std::optional<Cover::IDs> idsOf(const std::optional<std::vector<uint32_t>>& scre
 class Player {
 public:
     Player(const SceneScript& script, WatchSensitivity sensitivity, bool log)
-        : script_(script), world_(screensOf(script.settings), script.settings.defaults), printer_(script.identities)
+        : script_(script), world_(screensOf(script.settings), script.settings.defaults), printer_(script.identities, script.file)
     {
         record_.sensitivity = sensitivity;
         record_.rules = WatchRules::forSensitivity(sensitivity);
@@ -67,6 +67,10 @@ public:
         world_.cover.start();
         prefs().setWatchOn(script_.settings.watchOn);
         Watcher& watcher = world_.start();
+        QObject::connect(&watcher.state(), &WatcherState::lastCaughtChanged, [this] {
+            if (world_.watcher->state().lastCaught())
+                record_.caught.push_back(sceneTime());
+        });
         if (script_.settings.testWindow)
             watcher.setTesting(true);
         world_.settle();
@@ -108,7 +112,7 @@ private:
         for (size_t i = 0; i < script_.identities.size(); ++i)
             if (script_.identities[i].profile)
                 for (int k = 0; k < profilePrints; ++k)
-                    prints.push_back(printer_.printOf(i, k));
+                    prints.push_back(printer_.profileOf(i, k));
         if (prints.empty())
             return;
         std::vector<const FeaturePrint*> pointers;
@@ -138,8 +142,16 @@ private:
         case K::watchOff: prefs().setWatchOn(false); break;
         case K::openTest: watcher().setTesting(true); break;
         case K::closeTest: watcher().setTesting(false); break;
+        // The camera-test window's face menu, as its clicks arrive.
+        case K::ignore: world_.mainQueue.async([this, p = action.point] { watcher().toggleIgnore(p); }); break;
+        case K::markYou: world_.mainQueue.async([this, p = action.point] { watcher().markYou(p); }); break;
+        case K::markNotYou: world_.mainQueue.async([this, p = action.point] { watcher().markNotYou(p); }); break;
+        case K::forgetFace: world_.mainQueue.async([this] { watcher().forgetFace(); }); break;
         }
         world_.settle();
+        // What the action changed at once, before the next frame's analysis.
+        analysed_ = false;
+        sample(world_.clock.monotonic());
     }
 
     // One camera frame, run through the queues in their order.
@@ -183,6 +195,9 @@ private:
         s.analysed = analysed_;
         s.someoneLooking = watcher().state().someoneLooking();
         s.actors.resize(actors_.size());
+        s.profile = watcher().state().youViews();
+        s.seat = world_.defaults.hasStored(QStringLiteral("watchSeat"));
+        s.ignored = prefs().watchIgnored();
         if (analysed_) {
             const WatchState& state = watcher().watchState();
             for (size_t i = 0; i < actors_.size(); ++i) {

@@ -1,4 +1,4 @@
-#include "watcher/scenes/SceneActor.h"
+#include "watcher/scenes/runner/SceneActor.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
-#include "watcher/scenes/SceneError.h"
-#include "watcher/scenes/SceneOutcome.h"
-#include "watcher/scenes/SceneReader.h"
+#include "watcher/scenes/runner/SceneError.h"
+#include "watcher/scenes/runner/SceneOutcome.h"
+#include "watcher/scenes/runner/SceneReader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "watcher/scenes/SceneError.h"
-#include "watcher/scenes/SceneReader.h"
+#include "watcher/scenes/runner/SceneError.h"
+#include "watcher/scenes/runner/SceneReader.h"
 
 #include <gtest/gtest.h>
 
@@ -57,6 +57,17 @@ TEST(SceneReader, MistakesNameTheFileAndTheField)
          "s.json: expectations[0].field: no such counter"},
         {scene(oneActor, noBlur, QStringLiteral(R"(, "settings": {"sensitivity": ["maximum", "loose"]})")),
          "s.json: settings.sensitivity[1]: expected \"maximum\", \"balanced\" or \"strict\""},
+        {scene(oneActor, noBlur, QStringLiteral(R"(, "actions": [{"at": 1, "do": "markYou", "x": 0.5}])")),
+         "s.json: actions[0].y: missing: the point clicked"},
+        {scene(oneActor, QStringLiteral(R"({"expect": "show", "after": {"last": "looking", "actor": "a"}})")),
+         "s.json: expectations[0].atMost: give atLeast, atMost or both"},
+        {scene(oneActor, QStringLiteral(R"({"expect": "blur", "after": {"first": "blur", "actor": "a"}, "atMost": 1})")),
+         "s.json: expectations[0].after.first: expected looking, caught or seen"},
+        {scene(oneActor, QStringLiteral(R"({"expect": "ignored"})")), "s.json: expectations[0].count: give count, learned or both"},
+        {scene(oneActor, noBlur, QStringLiteral(R"(, "identities": {"you": {"photo": {"file": "/tmp/me.png"}}})")),
+         "s.json: identities.you.photo.file: expected the name of a fixture photo"},
+        {scene(oneActor, noBlur, QStringLiteral(R"(, "identities": {"you": {"photo": {"file": "astronaut.png"}}})")),
+         "s.json: actors[0].identity: in a scene with faces from photos, every actor needs a photo's identity"},
         {scene(oneActor, noBlur, QStringLiteral(R"(, "actions": [{"at": 1, "do": "dance"}])")),
          "s.json: actions[0].do: expected blur, show"},
         {scene(oneActor, noBlur, QStringLiteral(R"(, "identities": {"x": {"like": "y"}, "y": {"like": "x"}})")),

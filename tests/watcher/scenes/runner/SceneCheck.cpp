@@ -1,4 +1,4 @@
-#include "watcher/scenes/SceneCheck.h"
+#include "watcher/scenes/runner/SceneCheck.h"
 
 #include <algorithm>
 #include <functional>
@@ -51,20 +51,80 @@ QString roleName(WatchFace::Role role)
     return {};
 }
 
-SceneCheck coverCheck(const Expect& e, const SceneRecord& record)
+// A fact read from each sample, with its words.
+struct Fact {
+    QString name;
+    std::function<std::optional<bool>(const SceneRecord::Sample&)> read;
+};
+
+Fact factOf(const Expect& e, const SceneScript& script, const SceneRecord& record);
+
+QString bounds(const std::optional<double>& low, const std::optional<double>& high, const QString& unit)
+{
+    if (low && high && *low == *high)
+        return QStringLiteral("= ") + number(*low) + unit;
+    if (low && high)
+        return QStringLiteral("in %1…%2%3").arg(number(*low), number(*high), unit);
+    return low ? QStringLiteral("≥ ") + number(*low) + unit : QStringLiteral("≤ ") + number(*high) + unit;
+}
+
+// A blur or show timed from the first or last moment an actor's fact held.
+SceneCheck timedCheck(const Expect& e, const SceneScript& script, const SceneRecord& record, const QString& what,
+                      const std::vector<double>& times)
+{
+    Expect anchorFact;
+    anchorFact.kind = e.after->kind;
+    anchorFact.actor = e.after->actor;
+    const Fact fact = factOf(anchorFact, script, record);
+    std::optional<double> anchor;
+    for (const SceneRecord::Sample& s : record.samples)
+        if (fact.read(s).value_or(false) && (e.after->last || !anchor))
+            anchor = s.t;
+    const std::optional<double> low = e.atLeast ? std::optional(e.atLeast->value(record.rules)) : std::nullopt;
+    const std::optional<double> high = e.atMost ? std::optional(e.atMost->value(record.rules)) : std::nullopt;
+    const QString moment = fact.name + (e.after->last ? QStringLiteral(" last") : QStringLiteral(" first"));
+    SceneCheck check;
+    check.expected = QStringLiteral("%1 after %2, %3").arg(what, moment, bounds(low, high, QStringLiteral(" s")));
+    if (!anchor) {
+        check.measured = fact.name + QStringLiteral(" never");
+        return check;
+    }
+    const auto next = std::find_if(times.begin(), times.end(), [&](double t) { return t >= *anchor - slack; });
+    if (next == times.end()) {
+        check.measured = QStringLiteral("no %1 after %2 at %3").arg(what, moment, seconds(*anchor));
+        return check;
+    }
+    const double delay = *next - *anchor;
+    check.measured = QStringLiteral("%1 at %2, %3 s after %4 at %5")
+                         .arg(what, seconds(*next), QString::number(delay, 'f', 3), moment, seconds(*anchor));
+    check.held = (!low || delay >= *low - slack) && (!high || delay <= *high + slack);
+    return check;
+}
+
+// Events at times: the blurred set growing or shrinking, or `lastCaught` set.
+SceneCheck eventCheck(const Expect& e, const SceneScript& script, const SceneRecord& record)
 {
     const bool blur = e.kind == Kind::blur;
-    const QString what = blur ? QStringLiteral("blur") : QStringLiteral("show");
+    const QString what = e.kind == Kind::lastCaught ? QStringLiteral("lastCaught set")
+                         : blur                     ? QStringLiteral("blur")
+                                                    : QStringLiteral("show");
     const Window w = windowOf(e, record);
     std::vector<double> times;
+    if (e.kind == Kind::lastCaught) {
+        for (double t : record.caught)
+            if (w.holds(t))
+                times.push_back(t);
+    }
     for (const SceneRecord::CoverEvent& event : record.events) {
-        if (event.blur != blur || !w.holds(event.t))
+        if (e.kind == Kind::lastCaught || event.blur != blur || !w.holds(event.t))
             continue;
         if (e.screens && !std::all_of(e.screens->begin(), e.screens->end(),
                                       [&](uint32_t id) { return event.screens.count(id) > 0; }))
             continue;
         times.push_back(event.t);
     }
+    if (e.after)
+        return timedCheck(e, script, record, what, times);
     QString screens;
     if (e.screens) {
         QStringList ids;
@@ -91,17 +151,36 @@ SceneCheck coverCheck(const Expect& e, const SceneRecord& record)
     return check;
 }
 
-// A fact read from each sample, with its words.
-struct Fact {
-    QString name;
-    std::function<std::optional<bool>(const SceneRecord::Sample&)> read;
-};
-
 Fact factOf(const Expect& e, const SceneScript& script, const SceneRecord& record)
 {
     if (e.kind == Kind::someoneLooking)
         return {QStringLiteral("someone looking"),
                 [](const SceneRecord::Sample& s) -> std::optional<bool> { return s.someoneLooking; }};
+    if (e.kind == Kind::seat)
+        return {QStringLiteral("watchSeat stored"),
+                [](const SceneRecord::Sample& s) -> std::optional<bool> { return s.seat; }};
+    if (e.kind == Kind::profile) {
+        const std::optional<double> low = e.atLeast ? std::optional(e.atLeast->value(record.rules)) : std::nullopt;
+        const std::optional<double> high = e.atMost ? std::optional(e.atMost->value(record.rules)) : std::nullopt;
+        return {QStringLiteral("profile prints ") + bounds(low, high, QString()),
+                [low, high](const SceneRecord::Sample& s) -> std::optional<bool> {
+                    return (!low || s.profile >= *low) && (!high || s.profile <= *high);
+                }};
+    }
+    if (e.kind == Kind::ignored) {
+        QString words = QStringLiteral("watchIgnored holds");
+        if (e.count)
+            words += QStringLiteral(" %1 spot%2").arg(*e.count).arg(*e.count == 1 ? "" : "s");
+        if (e.learned)
+            words += *e.learned ? QStringLiteral(", learned") : QStringLiteral(", chosen");
+        return {words, [count = e.count, learned = e.learned](const SceneRecord::Sample& s) -> std::optional<bool> {
+                    if (count && int(s.ignored.size()) != *count)
+                        return false;
+                    return !learned || std::all_of(s.ignored.begin(), s.ignored.end(), [&](const auto& spot) {
+                               return (spot[4] == 1) == *learned;
+                           });
+                }};
+    }
     const size_t i = *e.actor;
     const QString who = script.actors[i].name;
     // Only analyses say anything of the actors.
@@ -213,7 +292,8 @@ SceneCheck activityCheck(const Expect& e, const SceneRecord& record)
         {QStringLiteral("watched"), day.watched},         {QStringLiteral("atDesk"), day.atDesk},
         {QStringLiteral("longestLook"), day.longestLook}, {QStringLiteral("nearestLook"), day.nearestLook.value_or(0)},
         {QStringLiteral("winks"), double(day.winks)},     {QStringLiteral("palms"), double(day.palms)},
-        {QStringLiteral("fists"), double(day.fists)},     {QStringLiteral("covers"), double(day.covers)}};
+        {QStringLiteral("fists"), double(day.fists)},     {QStringLiteral("covers"), double(day.covers)},
+        {QStringLiteral("blurredForLooks"), day.blurredForLooks}};
     const double value = values.at(e.field);
     const double low = e.atLeast ? e.atLeast->value(record.rules) : -std::numeric_limits<double>::infinity();
     const double high = e.atMost ? e.atMost->value(record.rules) : std::numeric_limits<double>::infinity();
@@ -233,7 +313,8 @@ SceneCheck SceneCheck::of(const Expect& expect, const SceneScript& script, const
 {
     switch (expect.kind) {
     case Kind::blur:
-    case Kind::show: return coverCheck(expect, record);
+    case Kind::show:
+    case Kind::lastCaught: return eventCheck(expect, script, record);
     case Kind::activity: return activityCheck(expect, record);
     default: return sampledCheck(expect, script, record);
     }

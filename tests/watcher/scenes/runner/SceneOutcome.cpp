@@ -1,6 +1,6 @@
-#include "watcher/scenes/SceneOutcome.h"
+#include "watcher/scenes/runner/SceneOutcome.h"
 
-#include "watcher/scenes/SceneRun.h"
+#include "watcher/scenes/runner/SceneRun.h"
 
 #include <QFileInfo>
 

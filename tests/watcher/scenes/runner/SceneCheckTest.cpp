@@ -1,5 +1,5 @@
-#include "watcher/scenes/SceneCheck.h"
-#include "watcher/scenes/SceneReader.h"
+#include "watcher/scenes/runner/SceneCheck.h"
+#include "watcher/scenes/runner/SceneReader.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +26,13 @@ SceneRecord record()
         r.samples.push_back(s);
     }
     r.events = {{2.1, true, {1, 2}}, {2.9, false, {1, 2}}};
+    r.caught = {2.1};
+    // The profile grows by one print a second; a learned spot from 3 s on.
+    for (SceneRecord::Sample& s : r.samples) {
+        s.profile = int(s.t + 1e-9);
+        if (s.t >= 3 - 1e-9)
+            s.ignored = {{0.1, 0.1, 0.1, 0.1, 1}};
+    }
     r.activity = Activity::Day::fresh(QString());
     r.activity.looks = 1;
     return r;
@@ -73,6 +80,22 @@ TEST(SceneCheck, EachExpectationSaysWhatWasMeasured)
         {QStringLiteral(R"({"expect": "role", "actor": "a", "role": "looking"})"), false, QStringLiteral("never")},
         {QStringLiteral(R"({"expect": "activity", "field": "looks", "equals": 1})"), true, QStringLiteral("looks 1")},
         {QStringLiteral(R"({"expect": "activity", "field": "people", "atLeast": 1})"), false, QStringLiteral("people 0")},
+        // Timed from the first analysis judging the actor looking (2.00 s), or the last seeing them (3.00 s).
+        {QStringLiteral(R"({"expect": "blur", "after": {"first": "looking", "actor": "a"}, "atMost": "dwell + 0.05"})"),
+         true, QStringLiteral("blur at 2.10 s, 0.100 s after a judged looking first at 2.00 s")},
+        {QStringLiteral(R"({"expect": "blur", "after": {"first": "looking", "actor": "a"}, "atMost": 0.05})"), false,
+         QStringLiteral("blur at 2.10 s, 0.100 s after a judged looking first at 2.00 s")},
+        {QStringLiteral(R"({"expect": "show", "after": {"last": "seen", "actor": "a"}, "atLeast": 0.3})"), false,
+         QStringLiteral("no show after a tracked last at 3.00 s")},
+        {QStringLiteral(R"({"expect": "show", "after": {"last": "caught", "actor": "a"}, "atMost": 1})"), false,
+         QStringLiteral("a caught never")},
+        {QStringLiteral(R"({"expect": "lastCaught", "count": 1, "within": [2, 3]})"), true,
+         QStringLiteral("lastCaught set at 2.10 s")},
+        {QStringLiteral(R"({"expect": "profile", "atLeast": 3, "within": [0, 4]})"), true, QStringLiteral("first at 3.00 s")},
+        {QStringLiteral(R"({"expect": "ignored", "count": 1, "learned": true, "always": [3, 4]})"), true,
+         QStringLiteral("all through")},
+        {QStringLiteral(R"({"expect": "ignored", "learned": false, "within": [3, 4]})"), false, QStringLiteral("never")},
+        {QStringLiteral(R"({"expect": "seat", "never": true})"), true, QStringLiteral("never")},
     };
     for (const Case& c : cases) {
         const SceneCheck result = check(c.expectation);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "watcher/scenes/SceneScript.h"
+#include "watcher/scenes/runner/SceneScript.h"
 
 #include <QByteArray>
 #include <QString>

@@ -3,9 +3,10 @@
 // Exit status 0 when every expectation held, 1 when some did not, 2 when a
 // file could not be read as a scene.
 
-#include "watcher/scenes/SceneError.h"
-#include "watcher/scenes/SceneOutcome.h"
-#include "watcher/scenes/SceneReader.h"
+#include "watcher/scenes/runner/SceneError.h"
+#include "watcher/scenes/runner/SceneOutcome.h"
+#include "watcher/scenes/runner/SceneReader.h"
+#include "watcher/scenes/runner/photos/ScenePhotoPrinter.h"
 
 #include <QApplication>
 
@@ -23,6 +24,8 @@ int main(int argc, char** argv)
         std::fputs("usage: peeklid-scene [--log] FILE.json…\n", stderr);
         return 2;
     }
+    // Scenes of real faces print them with the face models, loaded on the first.
+    ScenePhotoPrinter::install();
     bool broken = false;
     bool held = true;
     for (const QString& file : files) {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "watcher/scenes/SceneRecord.h"
-#include "watcher/scenes/SceneScript.h"
+#include "watcher/scenes/runner/SceneRecord.h"
+#include "watcher/scenes/runner/SceneScript.h"
 
 #include <QString>
 

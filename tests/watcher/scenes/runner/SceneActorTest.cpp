@@ -1,5 +1,5 @@
-#include "watcher/scenes/SceneActor.h"
-#include "watcher/scenes/SceneReader.h"
+#include "watcher/scenes/runner/SceneActor.h"
+#include "watcher/scenes/runner/SceneReader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,10 @@
 #pragma once
 
 #include "app/settings/WatchSensitivity.h"
-#include "watcher/scenes/SceneTime.h"
+#include "watcher/scenes/runner/SceneTime.h"
 
 #include <QJsonObject>
+#include <QPointF>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
@@ -39,8 +40,18 @@ struct SceneScript {
     };
     // A face's look: its prints lie `spread` apart around one point; points of
     // identities are far apart unless one is set `distance` from another.
+    // A face in a photo, printed by the real face printer (see ScenePhotos).
+    struct Photo {
+        // A photo of the fixtures, by its file name ("astronaut.png", "sample2.jpg").
+        QString file;
+        // Near the face in the photo's pixels, from the top left; empty: the
+        // photo's largest face.
+        QRectF face;
+    };
     struct Identity {
         QString name;
+        // Prints of a real face rather than made-up vectors.
+        std::optional<Photo> photo;
         std::optional<QString> like;
         double distance = 0;
         double spread = 0.15;
@@ -82,15 +93,27 @@ struct SceneScript {
         double cost = 0.03;
     };
 
-    enum class ActionKind { blur, show, watchOn, watchOff, openTest, closeTest };
+    enum class ActionKind { blur, show, watchOn, watchOff, openTest, closeTest, ignore, markYou, markNotYou, forgetFace };
     struct Action {
         double at = 0;
         ActionKind kind = ActionKind::blur;
         // For blur and show: these screens; none means every screen.
         std::optional<std::vector<uint32_t>> screens;
+        // For ignore and the marks: the point of the camera-test window's
+        // picture, in video coordinates.
+        QPointF point;
     };
 
-    enum class ExpectKind { blur, show, someoneLooking, looking, caught, evidence, role, you, seen, activity };
+    enum class ExpectKind {
+        blur, show, lastCaught, someoneLooking, looking, caught, evidence, role, you, seen,
+        ignored, seat, profile, activity
+    };
+    // A moment an actor's fact first or last held, which a blur or show is timed from.
+    struct Anchor {
+        ExpectKind kind = ExpectKind::looking;  // looking, caught or seen
+        size_t actor = 0;
+        bool last = false;
+    };
     // When a sampled fact must hold: becomes true at some time within a
     // window, holds all through it, or never holds in it.
     enum class Quantifier { within, always, never };
@@ -111,8 +134,13 @@ struct SceneScript {
         QString label;
         // activity: the counter's name.
         QString field;
-        // blur and show: how many there are in the window.
+        // blur, show and lastCaught: how many there are in the window;
+        // ignored: how many spots "watchIgnored" holds.
         std::optional<int> count;
+        // blur and show: timed from this moment, within atLeast…atMost.
+        std::optional<Anchor> after;
+        // ignored: the spots were learned (true) or chosen by the user (false).
+        std::optional<bool> learned;
     };
 
     QString file;
