@@ -118,7 +118,14 @@ struct AppRoot::Parts {
     Shared<HotKeys>::Registration hotKeysShared{hotKeys, "The hot keys"};
     Bubble bubble{prefs, cover, screens, mainQueue};
     Shared<Bubble>::Registration bubbleShared{bubble, "The floating buttons"};
-    WatchTestWindow watchTest;
+    WatchTestWindow watchTest{watcher.state(), prefs, watcher.preview(),
+                              WatchTestActions{
+                                  .setTesting = [this](bool on) { watcher.setTesting(on); },
+                                  .markYou = [this](QPointF point) { watcher.markYou(point); },
+                                  .markNotYou = [this](QPointF point) { watcher.markNotYou(point); },
+                                  .toggleIgnore = [this](QPointF point) { watcher.toggleIgnore(point); },
+                                  .bringForward = [](QWidget& window) { X11WindowActivation::bringForward(window); },
+                              }};
     Shared<WatchTestWindow>::Registration watchTestShared{watchTest, "The camera test window"};
     SettingsWindow settingsWindow{SettingsServices{
         .prefs = prefs,
@@ -137,12 +144,7 @@ struct AppRoot::Parts {
     }};
     Shared<SettingsWindow>::Registration settingsWindowShared{settingsWindow, "The settings window"};
 
-    void showWatchTest()
-    {
-        watchTest.show();
-        // Until the window exists, opening it only runs the camera for it.
-        watcher.setTesting(true);
-    }
+    void showWatchTest() { watchTest.show(); }
 
     Shutdown shutdown{
         {[this] { watcher.saveForExit(); }, [this] { activity->saveIfNeeded(true); }, [this] { hush.restore(); }}};

@@ -45,7 +45,7 @@ int main(int argc, char* argv[])
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("peeklid"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Peeklid"));
+    // No display name: the desktop would append it to every window's title.
     QApplication::setApplicationVersion(QStringLiteral(PEEKLID_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("peeklid"));
     // A tray application: closing a window never ends it.

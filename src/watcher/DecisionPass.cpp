@@ -189,5 +189,11 @@ void DecisionPass::shareWithEyes(WatchState& state, double now)
     values_.face = you.youLast;
     values_.body = you.youBody;
     values_.others = others_;
+    // Only an analysis that searched for poses replaces them; the others leave
+    // the last ones, with their own time.
+    if (state.input.bodiesSearched) {
+        values_.bodies = std::make_shared<const std::vector<BodyPose>>(state.input.bodies);
+        values_.bodiesTime = now;
+    }
     s_.share.writePass(values_);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/BodyPose.h"
 #include "watcher/tracks/HeadPose.h"
 #include "watcher/tracks/TimedBox.h"
 
@@ -34,6 +35,12 @@ struct EyeShare {
     std::optional<TimedBox> body;
     // Faces of the last analysis that are not the user's.
     std::vector<QRectF> others;
+    // The people's joints from the latest analysis that searched for them, and
+    // the time of its frame: the hand search finds hands at these wrists
+    // instead of running the pose model again. Shared, not copied, so taking
+    // the record each frame costs no allocation.
+    std::shared_ptr<const std::vector<BodyPose>> bodies;
+    double bodiesTime = 0;
 
     bool operator==(const EyeShare&) const = default;
 };

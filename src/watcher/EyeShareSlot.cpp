@@ -20,6 +20,8 @@ void EyeShareSlot::writePass(const EyeShare& values)
     shared_.face = values.face;
     shared_.body = values.body;
     shared_.others = values.others;
+    shared_.bodies = values.bodies;
+    shared_.bodiesTime = values.bodiesTime;
 }
 
 void EyeShareSlot::writeSettings(bool gestures, std::shared_ptr<LogFile> log)

@@ -2,6 +2,7 @@
 
 #include "platform/Queue.h"
 #include "watcher/EyeShareSlot.h"
+#include "watcher/PreviewFrames.h"
 
 FrameEntry::FrameEntry(Queue& eyes, Queue& watch, const EyeShareSlot& share, Hooks hooks)
     : eyes_(eyes), watch_(watch), share_(share), hooks_(std::move(hooks))
@@ -10,7 +11,15 @@ FrameEntry::FrameEntry(Queue& eyes, Queue& watch, const EyeShareSlot& share, Hoo
 
 void FrameEntry::deliver(const FramePtr& frame, double now)
 {
-    eyes_.async([this, frame, now] { this->frame(frame, now); });
+    // A frame that comes while the previous one still waits is dropped: when
+    // the checks fall behind the camera, they skip frames rather than lag
+    // further and further behind it.
+    if (waiting_.exchange(true))
+        return;
+    eyes_.async([this, frame, now] {
+        waiting_ = false;
+        this->frame(frame, now);
+    });
 }
 
 void FrameEntry::cameraStarted()
@@ -29,6 +38,8 @@ void FrameEntry::frame(const FramePtr& frame, double now)
     }
     if (!frame || !frame->valid())
         return;
+    if (preview_)
+        preview_->offer(*frame);
 
     share_.copyTo(copy_);
     if (copy_.gestures) {

@@ -5,9 +5,11 @@
 
 #include <QRectF>
 
+#include <atomic>
 #include <functional>
 
 class EyeShareSlot;
+class PreviewFrames;
 class Queue;
 
 // Where every camera frame arrives, on the ".eyes" queue. The cheap per-frame
@@ -37,13 +39,16 @@ public:
     FrameEntry(const FrameEntry&) = delete;
     FrameEntry& operator=(const FrameEntry&) = delete;
 
-    // Any thread (the capture's): hands the frame to the ".eyes" queue.
+    // Any thread (the capture's): hands the frame to the ".eyes" queue, unless
+    // one handed before still waits there (a late frame is dropped).
     void deliver(const FramePtr& frame, double now);
 
     // ".eyes" queue: one frame, arrived at `now` (the monotonic clock).
     void frame(const FramePtr& frame, double now);
     // ".eyes" queue: a camera started, so the next frame reads its lens.
     void cameraStarted();
+    // Before the first frame: where the camera-test window's picture comes from.
+    void showTo(PreviewFrames& preview) { preview_ = &preview; }
 
     // ".eyes" queue, for tests and the log.
     bool sceneBusy() const { return sceneBusy_; }
@@ -54,6 +59,9 @@ private:
     Queue& watch_;
     const EyeShareSlot& share_;
     Hooks hooks_;
+    PreviewFrames* preview_ = nullptr;
+    // A delivered frame waits for the ".eyes" queue.
+    std::atomic<bool> waiting_ = false;
 
     // The ".eyes" queue's own, so they need no lock.
     // An analysis is queued or running.

@@ -4,6 +4,7 @@
 #include "watcher/identity/YouState.h"
 #include "watcher/EyeShare.h"
 #include "watcher/FocalLength.h"
+#include "watcher/gestures/CoverState.h"
 #include "watcher/roles/AlertState.h"
 #include "watcher/scene/SceneSearch.h"
 #include "watcher/scene/WatchMeasure.h"
@@ -66,4 +67,6 @@ struct WatchState {
     WatchYawSign yawSign;
     YouState you;
     AlertState alert;
+    // The covered-camera check's usual picture.
+    CoverState cover;
 };

@@ -10,7 +10,9 @@
 #include "platform/Queue.h"
 #include "platform/Screens.h"
 #include "platform/Shared.h"
+#include "watcher/GestureLogFile.h"
 #include "watcher/camera/CameraChoice.h"
+#include "watcher/gestures/CoverCheck.h"
 #include "watcher/setup/WatchSpot.h"
 #include "watcher/setup/LogFile.h"
 
@@ -25,6 +27,8 @@ namespace {
 // Fades of the watcher's own blur: quick to cover a look, gentler to show again.
 constexpr double kLookFade = 0.03;
 constexpr double kShowAgainFade = 0.05;
+// Gestures blur and show as quickly as a look does.
+constexpr double kGestureFade = 0.03;
 
 } // namespace
 
@@ -61,10 +65,13 @@ Watcher::Watcher(Services services)
                      });
                  }},
                 s_.clock,
-                {s_.steps.find ? s_.steps.find
-                               : [this](WatchState& state, const VideoFrame& frame, double now) {
-                                     reading_.read(state, frame, now);
-                                 },
+                {[this](WatchState& state, const VideoFrame& frame, double now) {
+                     checkCover(frame, now);
+                     if (s_.steps.find)
+                         s_.steps.find(state, frame, now);
+                     else
+                         reading_.read(state, frame, now);
+                 },
                  [this](DecisionPass::Handoff handoff) {
                      q_.main.async([self = QPointer<Watcher>(this), handoff = std::move(handoff)] {
                          if (self)
@@ -72,9 +79,13 @@ Watcher::Watcher(Services services)
                      });
                  }}),
       entry_(q_.eyes, q_.watch, share_,
-             {s_.steps.quickEyes, s_.steps.quickHands,
+             {[this](const VideoFrame& frame, const QRectF& box, const EyeShare& share, double now) {
+                  frameEyes(frame, box, share, now);
+              },
+              [this](const VideoFrame& frame, const EyeShare& share, double now) { frameHands(frame, share, now); },
               [this](const VideoFrame&) { FocalLength::readLens(watch_.focal, watch_.log.get()); },
-              [this](const VideoFrame& frame, double now) { analysis_.run(frame, now); }})
+              [this](const VideoFrame& frame, double now) { analysis_.run(frame, now); }}),
+      gestures_(s_.detectors.landmarks, s_.detectors.hands)
 {
     CameraSession::Hooks hooks;
     hooks.configured = [this](const CameraSession::Outcome& outcome) {
@@ -90,6 +101,7 @@ Watcher::Watcher(Services services)
     hooks.published = [this](const CameraSession::Outcome& outcome) { cameraPublished(outcome); };
     hooks.retry = [this] { update(true); };
     session_.setHooks(std::move(hooks));
+    entry_.showTo(preview_);
     session_.setFrameHandler([this](const FramePtr& frame, double time) { entry_.deliver(frame, time); });
 }
 
@@ -418,3 +430,73 @@ void Watcher::toggleIgnore(QPointF point)
 }
 
 void Watcher::openCameraPrivacySettings() { s_.cameras.openPrivacySettings(); }
+
+// Gestures.
+
+void Watcher::frameEyes(const VideoFrame& frame, const QRectF& youBox, const EyeShare& share, double now)
+{
+    Q_ASSERT(q_.eyes.isCurrent());
+    const bool wink = s_.steps.quickEyes ? s_.steps.quickEyes(frame, youBox, share, now)
+                                         : gestures_.quickEyes(frame, youBox, share, now);
+    if (!wink)
+        return;
+    q_.main.async([self = QPointer<Watcher>(this)] {
+        if (self)
+            self->winked(false);
+    });
+}
+
+void Watcher::frameHands(const VideoFrame& frame, const EyeShare& share, double now)
+{
+    Q_ASSERT(q_.eyes.isCurrent());
+    const std::optional<WatchHandSign> sign =
+        s_.steps.quickHands ? s_.steps.quickHands(frame, share, now) : gestures_.quickHands(frame, share, now);
+    if (!sign)
+        return;
+    q_.main.async([self = QPointer<Watcher>(this), sign = *sign] {
+        if (self)
+            self->handSign(sign);
+    });
+}
+
+void Watcher::checkCover(const VideoFrame& frame, double now)
+{
+    Q_ASSERT(q_.watch.isCurrent());
+    if (!watch_.setup.gestures())
+        return;
+    std::optional<GestureLogFile> log;
+    if (watch_.log)
+        log.emplace(*watch_.log);
+    if (!CoverCheck::checkCover(watch_.cover, frame, now, log ? &*log : nullptr))
+        return;
+    q_.main.async([self = QPointer<Watcher>(this)] {
+        if (self)
+            self->winked(true);
+    });
+}
+
+void Watcher::winked(bool cover)
+{
+    Q_ASSERT(q_.main.isCurrent());
+    if (!s_.prefs.watchOn() || !s_.prefs.watchWink())
+        return;
+    s_.activity.gesture(cover ? Activity::Gesture::cover : Activity::Gesture::wink);
+    if (!s_.cover.blurred().empty())
+        s_.cover.hide(std::nullopt, kGestureFade);
+    else
+        s_.cover.show(std::nullopt, kGestureFade);
+}
+
+void Watcher::handSign(WatchHandSign sign)
+{
+    Q_ASSERT(q_.main.isCurrent());
+    if (!s_.prefs.watchOn() || !s_.prefs.watchWink())
+        return;
+    if (sign == WatchHandSign::palm) {
+        s_.activity.gesture(Activity::Gesture::palm);
+        s_.cover.show(std::nullopt, kGestureFade);
+    } else {
+        s_.activity.gesture(Activity::Gesture::fist);
+        s_.cover.hide(std::nullopt, kGestureFade);
+    }
+}

@@ -4,9 +4,12 @@
 #include "watcher/camera/CameraSession.h"
 #include "watcher/EyeShareSlot.h"
 #include "watcher/FrameEntry.h"
+#include "watcher/FrameGestures.h"
+#include "watcher/PreviewFrames.h"
 #include "watcher/SceneAnalysis.h"
 #include "watcher/SceneReading.h"
 #include "watcher/WatchState.h"
+#include "watcher/gestures/WatchHandSign.h"
 #include "watcher/identity/Identity.h"
 #include "watcher/identity/Recognition.h"
 #include "watcher/state/WatcherState.h"
@@ -15,6 +18,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <set>
 
@@ -52,13 +56,14 @@ public:
         Queue& watch;   // scene analysis, tracks, the user's face profile
         Queue& eyes;    // every frame, the quick gesture checks
     };
-    // What the detectors plug in: the quick checks of each frame, and the
-    // search of the picture before each decision pass in place of the
-    // detectors' own (a scene harness scripts it). Empty steps do nothing,
-    // but for `find`, whose place the detectors' search then takes.
+    // What a test or a scene harness plugs in place of the detectors' own
+    // work: the quick checks of each frame, and the search of the picture
+    // before each decision pass. An empty step leaves the detectors' own.
     struct Steps {
-        decltype(FrameEntry::Hooks::quickEyes) quickEyes;
-        decltype(FrameEntry::Hooks::quickHands) quickHands;
+        // ".eyes": true when the user winked on this frame (given the user's face box).
+        std::function<bool(const VideoFrame&, const QRectF& youBox, const EyeShare&, double now)> quickEyes;
+        // ".eyes": the palm or fist that fired on this frame, if any.
+        std::function<std::optional<WatchHandSign>(const VideoFrame&, const EyeShare&, double now)> quickHands;
         decltype(SceneAnalysis::Hooks::find) find;
     };
     // What finds, measures and prints faces, bodies and hands in the frames.
@@ -134,6 +139,8 @@ public:
 
     // What the windows follow.
     WatcherState& state() { return state_; }
+    // The newest frames, for the camera-test window's picture.
+    PreviewFrames& preview() { return preview_; }
     const WatcherState& state() const { return state_; }
     // The screens the watcher blurred for the look in progress.
     const std::set<uint32_t>& autoBlurred() const { return autoBlurred_; }
@@ -148,6 +155,15 @@ public:
 
     // ".watch" queue only: the analysis state, for the scene harness and tests.
     WatchState& watchState() { return watch_; }
+
+    // Gestures, main queue: each acts only while watching and gestures are
+    // both still on, is counted, and changes the blur as the user's own hand
+    // would (the watcher does not take the screens as its own).
+    // A wink (false) or a covered camera (true): shows every blurred screen
+    // when any is blurred, else blurs every connected screen.
+    void winked(bool cover);
+    // A palm blurs every connected screen; a fist shows every blurred one.
+    void handSign(WatchHandSign sign);
 
 private:
     // Main queue.
@@ -188,6 +204,15 @@ private:
     SceneReading reading_;
     SceneAnalysis analysis_;
 
+    // Filled on the ".eyes" queue, read on the main one (it has its own lock).
+    PreviewFrames preview_;
     // ".eyes" queue.
     FrameEntry entry_;
+
+    // Gestures found off the main queue, handed to it: the frame checks on
+    // ".eyes", the covered camera on ".watch" before each analysis.
+    FrameGestures gestures_;  // ".eyes" queue
+    void frameEyes(const VideoFrame& frame, const QRectF& youBox, const EyeShare& share, double now);
+    void frameHands(const VideoFrame& frame, const EyeShare& share, double now);
+    void checkCover(const VideoFrame& frame, double now);
 };

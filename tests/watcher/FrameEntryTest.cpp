@@ -129,6 +129,22 @@ TEST_F(FramePath, TheLensIsReadOnceAfterEachCameraStart)
     EXPECT_EQ(lensRead.size(), 2u);
 }
 
+// When the frame side falls behind the camera, the frames that come while one
+// still waits are dropped rather than queued up behind it.
+TEST_F(FramePath, FramesThatComeWhileOneWaitsAreDropped)
+{
+    entry.deliver(frame, 10.0);
+    entry.deliver(frame, 10.03);
+    entry.deliver(frame, 10.06);
+    finish();
+    EXPECT_EQ(analysed, std::vector<double>{10.0});
+    EXPECT_EQ(lensRead.size(), 1u) << "one frame reached the frame side";
+
+    entry.deliver(frame, 10.5);
+    finish();
+    EXPECT_EQ(analysed, (std::vector<double>{10.0, 10.5}));
+}
+
 TEST(FrameEntryStart, UntilTheFirstPassTheFrameSideTakesAFrameEveryThirtiethOfASecond)
 {
     FakeQueue eyes, watch;

@@ -422,10 +422,12 @@ TEST(WatcherSetup, SettingsReachTheAnalysisAsOneSnapshot)
 TEST(WatcherSetup, GesturesReachTheFrameSideOnlyWithWatchingAndWinkOn)
 {
     WatcherWorld w;
-    Watcher& watcher = w.start();
-    EyeShare share;
     std::vector<std::pair<bool, bool>> seen;
-    w.quickHands = [&](const VideoFrame&, const EyeShare& copy, double) { seen.emplace_back(copy.gestures, true); };
+    w.quickHands = [&](const VideoFrame&, const EyeShare& copy, double) {
+        seen.emplace_back(copy.gestures, true);
+        return std::optional<WatchHandSign>();
+    };
+    Watcher& watcher = w.start();
     watcher.setTesting(true);
     w.settle();
     // The camera runs for the test window alone: no gesture is looked for.

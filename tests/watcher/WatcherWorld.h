@@ -37,7 +37,8 @@ inline CameraDevice testSource()
 // FakeWorld, fake cameras with a scripted capture, a camera permission and
 // pause events the test sets, an activity store in a temporary folder, and
 // the watcher's own three queues as queues that run only when told. The
-// detector steps call the test's functions when it sets them.
+// detector steps call the test's functions when it sets them before the
+// watcher is built; otherwise the watcher works with the fake detectors.
 struct WatcherWorld : FakeWorld {
     explicit WatcherWorld(std::vector<ScreenInfo> screenList = {FakeScreens::make(1, {0, 0, 1440, 900},
                                                                                   QSizeF(300, 190), true)},
@@ -53,14 +54,14 @@ struct WatcherWorld : FakeWorld {
     Watcher& build()
     {
         Watcher::Steps steps;
-        steps.quickEyes = [this](const VideoFrame& frame, const QRectF& box, const EyeShare& share, double now) {
-            if (quickEyes)
-                quickEyes(frame, box, share, now);
-        };
-        steps.quickHands = [this](const VideoFrame& frame, const EyeShare& share, double now) {
-            if (quickHands)
-                quickHands(frame, share, now);
-        };
+        if (quickEyes)
+            steps.quickEyes = [this](const VideoFrame& frame, const QRectF& box, const EyeShare& share, double now) {
+                return quickEyes(frame, box, share, now);
+            };
+        if (quickHands)
+            steps.quickHands = [this](const VideoFrame& frame, const EyeShare& share, double now) {
+                return quickHands(frame, share, now);
+            };
         if (find)
             steps.find = [this](WatchState& state, const VideoFrame& frame, double now) { find(state, frame, now); };
         watcher = std::make_unique<Watcher>(Watcher::Services{
@@ -99,8 +100,8 @@ struct WatcherWorld : FakeWorld {
     FacePrinter* printer = nullptr;
     Activity activity{dir.file("activity.json"), clock};
 
-    decltype(FrameEntry::Hooks::quickEyes) quickEyes;
-    decltype(FrameEntry::Hooks::quickHands) quickHands;
+    decltype(Watcher::Steps::quickEyes) quickEyes;
+    decltype(Watcher::Steps::quickHands) quickHands;
     decltype(SceneAnalysis::Hooks::find) find;
     std::unique_ptr<Watcher> watcher;
 };

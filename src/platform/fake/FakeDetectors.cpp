@@ -52,6 +52,11 @@ int FakeDetectors::handSearchesFromPoses() const {
     return handSearchesFromPoses_;
 }
 
+std::vector<BodyPose> FakeDetectors::handSearchPoses() const {
+    std::lock_guard lock(mutex_);
+    return handSearchPoses_;
+}
+
 double FakeDetectors::focalLength() const {
     std::lock_guard lock(mutex_);
     return focal_;
@@ -130,10 +135,11 @@ std::vector<QRectF> FakeDetectors::upperBodies(const VideoFrame& frame, const st
 }
 
 std::vector<HandPose> FakeDetectors::hands(const VideoFrame& frame, const QRectF& region, int maxHands,
-                                           const std::vector<BodyPose>&) {
+                                           const std::vector<BodyPose>& bodies) {
     {
         std::lock_guard lock(mutex_);
         ++handSearchesFromPoses_;
+        handSearchPoses_ = bodies;
     }
     return hands(frame, region, maxHands);
 }

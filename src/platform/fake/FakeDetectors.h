@@ -35,6 +35,8 @@ public:
     // Upper-body and hand searches that were given poses already found.
     int upperBodySearchesFromPoses() const;
     int handSearchesFromPoses() const;
+    // The poses the last such hand search was given.
+    std::vector<BodyPose> handSearchPoses() const;
     // The focal length the face searches were last told.
     double focalLength() const;
 
@@ -64,5 +66,6 @@ private:
     int upperBodySearches_ = 0;
     int upperBodySearchesFromPoses_ = 0;
     int handSearchesFromPoses_ = 0;
+    std::vector<BodyPose> handSearchPoses_;
     double focal_ = 0.714;
 };

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "platform/BodyPose.h"
+
 #include <QRectF>
 
 #include <optional>
 #include <span>
+#include <vector>
 
 class GestureLog;
 
@@ -26,6 +29,9 @@ struct GestureShare {
     std::optional<Seen> body;
     // The other faces of the latest analysis.
     std::span<const QRectF> others;
+    // People's joints from a recent analysis, where the hand search looks for
+    // hands; none leaves the search to find the people itself.
+    const std::vector<BodyPose>* bodies = nullptr;
     // The diagnostic log; none while it is off.
     GestureLog* log = nullptr;
 

@@ -60,7 +60,12 @@ std::optional<WatchHandSign> QuickHands::check(FrameGestureState& state, const V
         region = QRectF(0, 0, 1, 1);
     else
         region = handArea(share, now, aspect);
-    if (region && frame.valid())
-        hands(detector_.hands(frame, *region, maxHands), *region, hands_);
+    if (region && frame.valid()) {
+        // Poses the analysis already found spare the search its own pose model.
+        if (share.bodies)
+            hands(detector_.hands(frame, *region, maxHands, *share.bodies), *region, hands_);
+        else
+            hands(detector_.hands(frame, *region, maxHands), *region, hands_);
+    }
     return HandSigns::checkHands(state, hands_, share, aspect, now);
 }

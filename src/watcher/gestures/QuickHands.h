@@ -26,7 +26,8 @@ public:
     explicit QuickHands(HandDetector& detector) : detector_(detector) {}
 
     // Returns the sign that fires on this frame, which the caller hands to
-    // the main queue.
+    // the main queue. Hands are looked for at the wrists of the share's
+    // poses when it carries them.
     std::optional<WatchHandSign> check(FrameGestureState& state, const VideoFrame& frame, const GestureShare& share,
                                        double now);
 

@@ -105,7 +105,7 @@ void Identity::addOther(FeaturePrint print, double now)
         others_.erase(others_.begin());
 }
 
-std::optional<bool> Identity::learnYou(const QRectF& box, const VideoFrame& frame, double now)
+std::optional<bool> Identity::learnYou(const QRectF& box, const VideoFrame& frame, double now, bool confirmed)
 {
     const double gap = ready() ? kLearnGap : kFillingGap;
     if (now - lastLearn_ < gap)
@@ -117,6 +117,8 @@ std::optional<bool> Identity::learnYou(const QRectF& box, const VideoFrame& fram
             addYou(std::move(*near), now);
         } else {
             const Judgement j = judge(*near);
+            if (!confirmed && !(j.you <= limit()))
+                return false;
             if (j.you > 1.6f * limit() && j.you >= j.other)
                 return false;
             addYou(std::move(*near), now);

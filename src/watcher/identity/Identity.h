@@ -73,8 +73,11 @@ public:
     // judged to be the user and kept; false: it was judged to be someone else
     // and left out; none: nothing was judged (too soon, no print, or the
     // profile not ready yet, in which case the print was kept unjudged).
-    // Saves at most every 30 s while the profile changes.
-    std::optional<bool> learnYou(const QRectF& box, const VideoFrame& frame, double now);
+    // Saves at most every 30 s while the profile changes. A face taken for the
+    // user that no print of its own has `confirmed` yet (one that came back
+    // where the user just left) is learned only from a print within the limit:
+    // otherwise a stranger who sat down at once would teach the profile their face.
+    std::optional<bool> learnYou(const QRectF& box, const VideoFrame& frame, double now, bool confirmed = true);
 
     // A print of the user, unless it nearly repeats one of the last 12; the
     // oldest print beyond the first 12 goes once there are 160. True when kept.

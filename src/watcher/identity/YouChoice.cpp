@@ -1,6 +1,7 @@
 #include "watcher/identity/YouChoice.h"
 
 #include "watcher/tracks/WatchTrack.h"
+#include "watcher/identity/FacePrinting.h"
 #include "watcher/identity/Identity.h"
 #include "watcher/identity/YouAnalysis.h"
 #include "watcher/identity/YouState.h"
@@ -249,8 +250,13 @@ YouChoice::Outcome YouChoice::run(const YouAnalysis& a, double seatRadius, YouSt
         you.youSeated = true;
         outcome.seatDue = you.seat.learn(yours->box);
         if (track.forced != false && yours->goodView) {
-            if (const std::optional<bool> learned = identity.learnYou(yours->box, a.frame, a.now))
+            // Taken for the user by place alone (coming back) until a print agrees.
+            const bool confirmed = track.forced == true || track.youVotes > 0;
+            if (const std::optional<bool> learned = identity.learnYou(yours->box, a.frame, a.now, confirmed)) {
                 track.notYouCount = *learned ? 0 : track.notYouCount + 1;
+                if (*learned && !confirmed)
+                    FacePrinting::vote(track, true);
+            }
         }
     }
     if (identity.count() != you.lastCount) {

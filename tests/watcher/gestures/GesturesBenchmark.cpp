@@ -2,8 +2,8 @@
 // queue runs them while the user sits at the desk: the quick eye check (the
 // landmarks of the user's face box, the face measure, the wink decision) and
 // the hand check (the hand search over the whole picture and the sign
-// decision), each also step by step; and the covered-camera check of every
-// analysis. For real numbers build in Release and pin it to one core:
+// decision, also on the poses the analysis found), each also step by step;
+// and the covered-camera check of every analysis. For real numbers build in Release and pin it to one core:
 //   cmake --build build/release --target gestures_benchmark
 //   taskset -c 2 build/release/tests/gestures_benchmark
 #include <benchmark/benchmark.h>
@@ -15,6 +15,7 @@
 #include "platform/linux/vision/DlibLandmarkDetector.h"
 #include "platform/linux/vision/FrameImages.h"
 #include "platform/linux/vision/MediaPipeHandDetector.h"
+#include "platform/linux/vision/PoseNetBodyDetector.h"
 #include "platform/linux/vision/detectors/Photos.h"
 #include "watcher/scene/LumaView.h"
 #include "watcher/scene/WatchMeasure.h"
@@ -181,6 +182,32 @@ void quickHands(benchmark::State& state, NeuralNet::Runtime runtime)
     }
 }
 
+// The same with the poses the latest scene analysis found (as the frame side
+// gets them): the hands are looked for at their wrists, no pose model runs.
+void quickHandsFromPoses(benchmark::State& state, NeuralNet::Runtime runtime)
+{
+    cv::setNumThreads(1);
+    MediaPipeHandDetector detector(runtime);
+    PoseNetBodyDetector bodies(runtime);
+    const FramePtr frame = handsFrame();
+    if (!frame || !detector.available() || !bodies.available())
+        return state.SkipWithError("models or photo missing");
+    const std::vector<BodyPose> poses = bodies.bodies(*frame);
+    QuickHands hands(detector);
+    FrameGestureState gestures;
+    GestureShare share;
+    share.seated = true;
+    share.face = GestureShare::Seen{QRectF(0.17, 0.68, 0.1, 0.17), 0};
+    share.bodies = &poses;
+    double now = 100;
+    for (auto _ : state) {
+        share.face->time = now;
+        benchmark::DoNotOptimize(hands.check(gestures, *frame, share, now));
+        now += 1 / 30.0;
+    }
+    state.counters["people"] = double(poses.size());
+}
+
 // The sign decision alone, on the two hands the search finds in that picture.
 void signDecision(benchmark::State& state)
 {
@@ -237,8 +264,13 @@ int main(int argc, char** argv)
         return 1;
     for (const NeuralNet::Runtime runtime : {NeuralNet::Runtime::onnxRuntime, NeuralNet::Runtime::openCv})
         if (NeuralNet::builtIn(runtime))
+        {
             repeated(benchmark::RegisterBenchmark((std::string("quickHands/") + NeuralNet::name(runtime)).c_str(),
                                                   quickHands, runtime));
+            repeated(benchmark::RegisterBenchmark(
+                (std::string("quickHandsFromPoses/") + NeuralNet::name(runtime)).c_str(), quickHandsFromPoses,
+                runtime));
+        }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -261,6 +261,8 @@ TEST(Identity, LearningKeepsTheUsersPrintsAndRefusesSomeoneElses)
         int others;  // at 0.5 from the print, when any
         float you;
         std::optional<bool> result;
+        // No print of the face's own has said it is the user yet.
+        bool confirmed = true;
     };
     const Case cases[] = {
         {"not ready: kept unjudged", -1, 0.9f, std::nullopt},
@@ -268,6 +270,10 @@ TEST(Identity, LearningKeepsTheUsersPrintsAndRefusesSomeoneElses)
         {"beyond 1.6 x limit and nearer someone else", 1, 0.9f, false},
         {"beyond 1.6 x limit but nearer the user than anyone", 1, 0.45f, true},
         {"beyond 1.6 x limit with no one else to compare", 0, 0.9f, true},
+        {"beyond the limit, within 1.6 x", 1, 0.6f, true},
+        {"unconfirmed: within the limit", 1, 0.3f, true, false},
+        {"unconfirmed: beyond the limit", 1, 0.6f, false, false},
+        {"unconfirmed: beyond the limit with no one else to compare", 0, 0.6f, false, false},
     };
     for (const Case& c : cases) {
         Profile p;
@@ -278,7 +284,7 @@ TEST(Identity, LearningKeepsTheUsersPrintsAndRefusesSomeoneElses)
         p.printer.near = print;
         p.printer.far = beside(print, 0.1f, 2);
         const int count = p.identity->count();
-        EXPECT_EQ(p.learn(100), c.result) << c.what;
+        EXPECT_EQ(p.identity->learnYou(p.box, *p.frame, 100, c.confirmed), c.result) << c.what;
         if (c.result == false) {
             EXPECT_EQ(p.identity->count(), count) << c.what;
             EXPECT_EQ(p.printer.farCalls, 0) << c.what << ": no far print";

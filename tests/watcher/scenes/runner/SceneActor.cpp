@@ -1,0 +1,121 @@
+#include "watcher/scenes/runner/SceneActor.h"
+
+#include <cmath>
+
+namespace {
+
+// A face box is a little taller than wide, as the detector draws it.
+constexpr double faceAspect = 1.3;
+// A face taken as 0.15 m wide, as the watcher's distance estimate does.
+constexpr double faceWidth = 0.15;
+// Open eyes, for the faces whose keyframes say nothing of them.
+constexpr double openEyes = 0.3;
+
+}  // namespace
+
+SceneActor::SceneActor(const SceneScript::Actor& script) : script_(script), random_(script.jitter.seed) {}
+
+std::optional<double> SceneActor::value(SceneScript::Field field, double t) const
+{
+    const SceneScript::Key* before = nullptr;
+    const SceneScript::Key* after = nullptr;
+    for (const SceneScript::Key& key : script_.keys) {
+        if (!key.values[field])
+            continue;
+        if (key.t <= t)
+            before = &key;
+        else if (!after)
+            after = &key;
+    }
+    if (before && after) {
+        const double a = *before->values[field];
+        const double b = *after->values[field];
+        const double span = after->t - before->t;
+        return span > 0 ? a + (b - a) * (t - before->t) / span : b;
+    }
+    // A field holds from the first keyframe that sets it; before, it is unset.
+    if (before)
+        return before->values[field];
+    return std::nullopt;
+}
+
+bool SceneActor::inView(double t) const
+{
+    if (t < script_.keys.front().t || t > script_.keys.back().t)
+        return false;
+    bool hidden = false;
+    for (const SceneScript::Key& key : script_.keys)
+        if (key.t <= t)
+            hidden = key.hidden;
+    return !hidden;
+}
+
+std::optional<QRectF> SceneActor::box(double t, double focal) const
+{
+    if (!inView(t))
+        return std::nullopt;
+    const double x = *value(SceneScript::x, t);
+    const double y = *value(SceneScript::y, t);
+    double w = 0;
+    if (const auto given = value(SceneScript::w, t)) {
+        w = *given;
+    } else {
+        const double f = focal > 0 ? focal : 0.7;
+        w = faceWidth * f / *value(SceneScript::distance, t) / std::cos(std::atan((x - 0.5) / f));
+    }
+    const double h = value(SceneScript::h, t).value_or(faceAspect * w);
+    if (x <= 0 || x >= 1 || y <= 0 || y >= 1 || w <= 0 || h <= 0)
+        return std::nullopt;
+    return QRectF(x - w / 2, y - h / 2, w, h);
+}
+
+std::optional<QRectF> SceneActor::body(double t) const
+{
+    if (!inView(t))
+        return std::nullopt;
+    const auto x = value(SceneScript::bodyX, t);
+    if (!x)
+        return std::nullopt;
+    return QRectF(*x, *value(SceneScript::bodyY, t), *value(SceneScript::bodyW, t), *value(SceneScript::bodyH, t));
+}
+
+double SceneActor::shake()
+{
+    return double(random_()) / double(std::mt19937::max()) * 2 - 1;
+}
+
+std::optional<WatchMeasure> SceneActor::measure(double t, double focal)
+{
+    std::optional<QRectF> at = box(t, focal);
+    if (!at)
+        return std::nullopt;
+    const SceneScript::Jitter& jitter = script_.jitter;
+    WatchMeasure m;
+    m.box = *at;
+    if (jitter.box > 0)
+        m.box.translate(jitter.box * shake(), jitter.box * shake());
+    const auto angle = [&](std::optional<double> v) -> std::optional<double> {
+        if (v && jitter.angle > 0)
+            return *v + jitter.angle * shake();
+        return v;
+    };
+    m.bodyOnly = script_.head;
+    if (script_.head) {
+        // Body pose gives a head's turn from its joints, nothing else.
+        m.bothEyes = script_.bothEyes;
+        m.turn = angle(value(SceneScript::turn, t));
+        return m;
+    }
+    m.yaw = angle(value(SceneScript::yaw, t).value_or(0));
+    m.pitch = angle(value(SceneScript::pitch, t).value_or(0));
+    // The nose follows the head unless the scene says otherwise.
+    const auto turn = value(SceneScript::turn, t);
+    m.turn = turn ? angle(turn) : m.yaw;
+    const double open = value(SceneScript::openness, t).value_or(openEyes);
+    m.openness = open;
+    m.eyes = WatchMeasure::Pair{open, open};
+    m.pupil = value(SceneScript::pupil, t);
+    // An eye is about a quarter of the face wide.
+    m.eyePixels = m.box.width() * pictureWidth * 0.25;
+    return m;
+}
