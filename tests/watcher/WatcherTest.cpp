@@ -564,9 +564,9 @@ TEST(WatcherFaceMenu, TogglingASpotAddsOrRemovesTheMatchingEntry)
         WatcherWorld w;
         w.prefs.setWatchIgnored(c.before);
         Watcher& watcher = w.start();
-        watcher.handOff({std::vector<WatchFace>{{1, QRectF(0.6, 0.35, 0.1, 0.2), WatchFace::Role::you},
-                                                {2, box, WatchFace::Role::away}},
-                         std::nullopt});
+        WatchFace you{1, QRectF(0.6, 0.35, 0.1, 0.2), WatchFace::Role::you, {}, {}, std::nullopt};
+        WatchFace stranger{2, box, WatchFace::Role::away, {}, {}, std::nullopt};
+        watcher.handOff({std::vector<WatchFace>{you, stranger}, std::nullopt});
         watcher.toggleIgnore(c.click);
         w.settle();
         EXPECT_EQ(w.prefs.watchIgnored(), c.after);
