@@ -52,6 +52,9 @@ struct Clip {
     std::optional<Span> flippedIn = std::nullopt;
     // Why the clip cannot be judged yet, when it cannot.
     const char* notYet = nullptr;
+    // Seconds into the pass by which its last count is made, when that is after
+    // the pass's end; peeklid runs on until then.
+    double countedBy = 0;
 };
 
 void PrintTo(const Clip& clip, std::ostream* out) { *out << clip.name; }
@@ -70,7 +73,9 @@ const Clip kClips[] = {
     {"looker", 16, Span{5.8, 10.8}, {{0, 5.0}, {13.0, 15.6}},
      {{&Counts::looks, {5.8, 9.8}}, {&Counts::lookers, {5.8, 9.8}}}},
     // Someone walks across the back from 4 s to 8 s, seen from the side.
-    {"walker", 12, std::nullopt, {{0, 11.6}}, {{&Counts::passing, {4, 8}}}},
+    // Someone who walked past is counted when their trace is let go, 6 s after
+    // they were last seen.
+    {"walker", 12, std::nullopt, {{0, 11.6}}, {{&Counts::passing, {4, 8}}}, {}, std::nullopt, nullptr, 15.5},
     // An open palm held up from 5 s to 7.6 s, a fist from 9 s to 11.6 s.
     {"hands", 14, Span{5.0, 9.0}, {{0, 5.0}, {12.6, 13.6}},
      {{&Counts::palms, {5, 7.6}}, {&Counts::fists, {9, 11.6}}}, {}, std::nullopt,
@@ -134,8 +139,8 @@ TEST_P(ClipSession, CoversAndCountsFollowTheClip)
     ASSERT_TRUE(session.start()) << "never watched through the clip";
     const std::optional<ClipRun::Loop> loop = session.judgedLoop(clip.length);
     ASSERT_TRUE(loop) << "the watch log never showed an analysis";
-    // Stops just before the clip would start over.
-    const auto samples = session.watch(*loop, clip.length - 0.3);
+    // Stops just before the clip would start over, or once its last count is made.
+    const auto samples = session.watch(*loop, std::max(clip.length - 0.3, clip.countedBy));
     EXPECT_TRUE(session.stop()) << "did not exit cleanly on the termination signal";
     // The log's lines of camera starts and gestures, for a failure's message.
     std::string logged;
