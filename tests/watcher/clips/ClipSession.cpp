@@ -79,8 +79,8 @@ const Clip kClips[] = {
     // An open palm held up from 5 s to 7.6 s, a fist from 9 s to 11.6 s.
     {"hands", 14, Span{5.0, 9.0}, {{0, 5.0}, {12.6, 13.6}},
      {{&Counts::palms, {5, 7.6}}, {&Counts::fists, {9, 11.6}}}, {}, std::nullopt,
-     "its hands are pasted photos without an arm, and the hand search looks where body pose finds the "
-     "user's wrists"},
+     "the hand search looks where body pose finds the user's wrists, and body pose finds the wrist at the "
+     "clip's drawn arm on only a few of its frames"},
     // The camera covered from 5 s to 6.5 s and again from 9.5 s to 11 s: each
     // covering blurs or shows every screen by turns.
     {"covered", 14, std::nullopt, {},

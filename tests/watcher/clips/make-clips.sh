@@ -70,11 +70,12 @@ cutout "$astronaut" 330x400+60+0 "ellipse 165,95 88,110 0,360 ellipse 165,215 70
 cutout "$standing" 420x560+610+170 "ellipse 210,200 130,170 0,360 ellipse 210,560 200,220 0,360" "$work/looker.png"
 # Someone seen from the side, looking elsewhere (sample 2, on the left).
 cutout "$passing" 400x520+240+60 "ellipse 220,200 150,180 0,360 ellipse 200,520 190,200 0,360" "$work/walker.png"
-# An open hand held up (OpenCV's hand photo, turned upright) and a curled fist (sample 4).
-"${im[@]}" "$open_hand" -rotate -90 -crop 300x400+90+40 +repage \
-  \( -size 300x400 xc:black -fill white -draw "roundrectangle 10,10 290,390 60,60" -blur 0x8 \) \
+# An open hand held up (OpenCV's hand photo, turned upright: the skin, redder
+# than the table, kept) and a curled fist with its wrist (sample 4).
+"${im[@]}" "$open_hand" -rotate -90 \
+  \( +clone -fx "r - b > 0.02 ? 1 : 0" -morphology open disk:3 -blur 0x2 \) \
   -alpha off -compose copy-opacity -composite -strip "$work/palm.png"
-cutout "$gripping" 360x360+646+341 "ellipse 180,180 150,150 0,360" "$work/fist.png"
+cutout "$gripping" 360x360+646+341 "ellipse 160,195 78,82 0,360 polygon 0,250 0,330 130,280 110,190" "$work/fist.png"
 
 # The user turned away: the head as a cylinder turned by the angle (degrees,
 # to the user's left), the shoulders as they are. The head's band is cut into
@@ -122,6 +123,15 @@ frames_of() {
                    scale * (1 + 0.02 * sway(t, 7)), 1.5 * sway(t, 8))
   }
   function ease(x) { x = x < 0 ? 0 : (x > 1 ? 1 : x); return x * x * (3 - 2 * x) }
+  # A hand raised on the user'"'"'s left arm: the sleeve from the shoulder down to
+  # the elbow and up to the forearm, the hand photo on its wrist (wx, wy from
+  # the hand'"'"'s middle). Body pose finds the hand by its wrist and elbow.
+  function raised(sprite, x, y, scale, angle, wx, wy, t,    hx, hy) {
+    hx = x + 3 * sway(t, 5); hy = y + 2 * sway(t, 6)
+    return sprintf("arm %.1f %.1f %.1f %.1f %.1f %.1f ; %s %.1f %.1f %.4f %.2f",
+                   410 + 14 * sway(t, 1), 400 + 6 * sway(t, 2), hx + 44, 470, hx + wx, hy + wy,
+                   sprite, hx, hy, scale, angle + 1.5 * sway(t, 8))
+  }
   BEGIN {
     if (clip == "user-alone") seconds = 20
     else if (clip == "looker") seconds = 16
@@ -157,11 +167,11 @@ frames_of() {
         line = user(t, "user")
         if (t >= 5 && t < 7.6) {
           rise = ease((t - 5) / 0.4) - ease((t - 7.2) / 0.4)
-          line = line " ; " person("palm", 500, 560 - 280 * rise, 0.55, t)
+          line = line " ; " raised("palm", 490, 510 - 280 * rise, 0.3, 0, 6, 90, t)
         }
         if (t >= 9 && t < 11.6) {
           rise = ease((t - 9) / 0.4) - ease((t - 11.2) / 0.4)
-          line = line " ; " person("fist", 500, 560 - 280 * rise, 0.55, t)
+          line = line " ; " raised("fist", 500, 540 - 280 * rise, 0.55, -55, -2, 70, t)
         }
       } else if (clip == "covered") {
         # A hand over the camera from 5 s to 6.5 s, and again from 9.5 s to 11 s;
@@ -197,6 +207,19 @@ draw() {
     for part in "${parts[@]}"; do
       read -r sprite x y scale angle <<<"$part"
       [[ -n $sprite ]] || continue
+      if [[ $sprite == arm ]]; then
+        # "arm shoulder elbow wrist": an orange sleeve with a darker seam, the
+        # forearm's skin showing below the wrist.
+        read -r _ sx sy ex ey wx wy <<<"$part"
+        local bend="polyline $sx,$sy $ex,$ey $wx,$wy" round="stroke-linecap round stroke-linejoin round"
+        args+=(\( -size ${width}x${height} xc:none -fill none
+               -stroke '#8a3a12' -strokewidth 66 -draw "$round $bend"
+               -stroke '#e0642a' -strokewidth 54 -draw "$round $bend"
+               -stroke '#c49a84' -strokewidth 46
+               -draw "$round line $wx,$wy $(awk -v a="$wx,$wy" -v b="$ex,$ey" 'BEGIN {
+                 split(a, p, ","); split(b, q, ","); printf "%.1f,%.1f", (p[1] + q[1]) / 2, (p[2] + q[2]) / 2 }')" \))
+        continue
+      fi
       # Placed by its page offset; point sampling is plenty at this size and many times quicker.
       args+=(\( "mpr:$sprite" -virtual-pixel transparent -filter point
              +distort SRT "%[fx:w/2],%[fx:h/2] $scale $angle $x,$y" \))
