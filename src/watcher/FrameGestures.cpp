@@ -18,19 +18,6 @@ std::optional<GestureShare::Seen> seen(const std::optional<TimedBox>& box)
     return GestureShare::Seen{box->box, box->time};
 }
 
-// The eye measurements of the face measure, with the analysis's head pose.
-EyeReading readingOf(const WatchMeasure& m)
-{
-    EyeReading reading;
-    reading.eyes = m.eyes;
-    reading.detail = m.detail;
-    reading.patches = m.patches ? &*m.patches : nullptr;
-    reading.irises = m.irises;
-    reading.eyePixels = m.eyePixels;
-    reading.yaw = m.yaw;
-    reading.pitch = m.pitch;
-    return reading;
-}
 
 }  // namespace
 
@@ -73,7 +60,7 @@ bool FrameGestures::quickEyes(const VideoFrame& frame, const QRectF& youBox, con
     std::optional<GestureLogFile> log;
     if (share.log)
         log.emplace(*share.log);
-    if (!WinkDetector::checkWink(state_, readingOf(m), gestureShare(share, now, log ? &*log : nullptr), now))
+    if (!WinkDetector::checkWink(state_, eyeReading(m), gestureShare(share, now, log ? &*log : nullptr), now))
         return false;
     if (log)
         log->write("WINK");
@@ -86,4 +73,17 @@ std::optional<WatchHandSign> FrameGestures::quickHands(const VideoFrame& frame, 
     if (share.log)
         log.emplace(*share.log);
     return hands_.check(state_, frame, gestureShare(share, now, log ? &*log : nullptr), now);
+}
+
+EyeReading FrameGestures::eyeReading(const WatchMeasure& m)
+{
+    EyeReading reading;
+    reading.eyes = m.eyes;
+    reading.detail = m.detail;
+    reading.patches = m.patches ? &*m.patches : nullptr;
+    reading.irises = m.irises;
+    reading.eyePixels = m.eyePixels;
+    reading.yaw = m.yaw;
+    reading.pitch = m.pitch;
+    return reading;
 }

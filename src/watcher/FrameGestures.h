@@ -16,6 +16,7 @@ class LandmarkDetector;
 class VideoFrame;
 struct EyeShare;
 struct GestureShare;
+struct WatchMeasure;
 
 // The gesture checks of every frame, on the ".eyes" queue: the wink on the
 // user's face box (landmarks of that one box, the eye reading, the wink
@@ -29,6 +30,10 @@ public:
     static constexpr double poseAge = 1;
 
     FrameGestures(LandmarkDetector& landmarks, HandDetector& hands);
+
+    // What the wink detector reads of a face's measure: its eyes, with the
+    // measure's head pose.
+    static EyeReading eyeReading(const WatchMeasure& m);
 
     FrameGestures(const FrameGestures&) = delete;
     FrameGestures& operator=(const FrameGestures&) = delete;

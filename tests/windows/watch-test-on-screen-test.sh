@@ -5,30 +5,9 @@
 # Runs on a virtual X server; $1 is the peeklid binary.
 set -euo pipefail
 peeklid=$1
-home=$(mktemp -d)
-pids=()
-cleanup() {
-  local pid
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$home"
-}
-trap cleanup EXIT
-mkdir -p "$home/run" && chmod 700 "$home/run"
-export HOME=$home XDG_RUNTIME_DIR=$home/run XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data
-export XDG_STATE_HOME=$home/state XDG_CACHE_HOME=$home/cache QT_QPA_PLATFORM=xcb
-export DBUS_SESSION_BUS_ADDRESS=unix:path=$home/no-bus
+source "$(dirname "$0")/../support/on-screen-home.sh"
 export PEEKLID_CAMERA_SOURCE='videotestsrc pattern=ball is-live=true ! video/x-raw,width=320,height=180'
 socket=$home/run/peeklid.socket
-
-fail() { echo "FAIL: $*"; exit 1; }
-
-# Waits up to ten seconds for a command to succeed.
-until_true() {
-  local i
-  for i in $(seq 100); do "$@" && return 0; sleep 0.1; done
-  return 1
-}
 
 # The running copy's answer to "state": "ok pid=… watch=<status>", URL-encoded.
 state() {

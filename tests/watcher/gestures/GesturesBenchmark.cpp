@@ -19,6 +19,7 @@
 #include "platform/linux/vision/detectors/Photos.h"
 #include "watcher/scene/LumaView.h"
 #include "watcher/scene/WatchMeasure.h"
+#include "watcher/FrameGestures.h"
 #include "watcher/gestures/CoverCheck.h"
 #include "watcher/gestures/CoverState.h"
 #include "watcher/gestures/FrameGestureState.h"
@@ -82,14 +83,10 @@ struct Desk {
     }
 };
 
+// The measure's eyes, with the head pose the face search gave.
 EyeReading readingOf(const WatchMeasure& m, const FaceObservation& face)
 {
-    EyeReading reading;
-    reading.eyes = m.eyes;
-    reading.detail = m.detail;
-    reading.patches = m.patches ? &*m.patches : nullptr;
-    reading.irises = m.irises;
-    reading.eyePixels = m.eyePixels;
+    EyeReading reading = FrameGestures::eyeReading(m);
     reading.yaw = face.yaw;
     reading.pitch = face.pitch;
     return reading;
