@@ -78,9 +78,7 @@ const Clip kClips[] = {
     {"walker", 12, std::nullopt, {{0, 11.6}}, {{&Counts::passing, {4, 8}}}, {}, std::nullopt, nullptr, 15.5},
     // An open palm held up from 5 s to 7.6 s, a fist from 9 s to 11.6 s.
     {"hands", 14, Span{5.0, 9.0}, {{0, 5.0}, {12.6, 13.6}},
-     {{&Counts::palms, {5, 7.6}}, {&Counts::fists, {9, 11.6}}}, {}, std::nullopt,
-     "the hand search looks where body pose finds the user's wrists, and body pose finds the wrist at the "
-     "clip's drawn arm on only a few of its frames"},
+     {{&Counts::palms, {5, 7.6}}, {&Counts::fists, {9, 11.6}}}},
     // The camera covered from 5 s to 6.5 s and again from 9.5 s to 11 s: each
     // covering blurs or shows every screen by turns.
     {"covered", 14, std::nullopt, {},

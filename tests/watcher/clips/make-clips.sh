@@ -66,6 +66,8 @@ cutout() {
 }
 # The user: the astronaut's head and shoulders (330x400).
 cutout "$astronaut" 330x400+60+0 "ellipse 165,95 88,110 0,360 ellipse 165,215 70,60 0,360 ellipse 165,420 175,190 0,360" "$work/user.png"
+# The same user sitting further back, down to the waist (330x512).
+cutout "$astronaut" 330x512+60+0 "ellipse 165,95 88,110 0,360 ellipse 165,215 70,60 0,360 ellipse 165,480 175,250 0,360" "$work/user-back.png"
 # Someone standing behind, looking into the camera (sample 6, second from left).
 cutout "$standing" 420x560+610+170 "ellipse 210,200 130,170 0,360 ellipse 210,560 200,220 0,360" "$work/looker.png"
 # Someone seen from the side, looking elsewhere (sample 2, on the left).
@@ -118,18 +120,25 @@ frames_of() {
     return sprintf("%s %.1f %.1f %.4f %.2f", sprite, 320 + 14 * sway(t, 1), 330 + 6 * sway(t, 2),
                    1.15 + 0.03 * sway(t, 3), 2.5 * sway(t, 4))
   }
+  # The user sitting a little further back, the head higher and smaller and
+  # the arms inside the picture, as for a hand raised to the camera.
+  function seated_back(t) {
+    return sprintf("user-back %.1f %.1f %.4f %.2f", 320 + 14 * sway(t, 1), 250 + 6 * sway(t, 2),
+                   0.97 + 0.03 * sway(t, 3), 2.5 * sway(t, 4))
+  }
   function person(sprite, x, y, scale, t) {
     return sprintf("%s %.1f %.1f %.4f %.2f", sprite, x + 3 * sway(t, 5), y + 2 * sway(t, 6),
                    scale * (1 + 0.02 * sway(t, 7)), 1.5 * sway(t, 8))
   }
   function ease(x) { x = x < 0 ? 0 : (x > 1 ? 1 : x); return x * x * (3 - 2 * x) }
-  # A hand raised on the user'"'"'s left arm: the sleeve from the shoulder down to
-  # the elbow and up to the forearm, the hand photo on its wrist (wx, wy from
-  # the hand'"'"'s middle). Body pose finds the hand by its wrist and elbow.
+  # A hand raised on the left arm of the user sitting back: the sleeve from the
+  # shoulder out to the elbow and up the forearm, the hand photo on its wrist
+  # (wx, wy from the hand'"'"'s middle). Body pose finds the hand by its wrist and
+  # elbow, so both stay well inside the picture.
   function raised(sprite, x, y, scale, angle, wx, wy, t,    hx, hy) {
     hx = x + 3 * sway(t, 5); hy = y + 2 * sway(t, 6)
     return sprintf("arm %.1f %.1f %.1f %.1f %.1f %.1f ; %s %.1f %.1f %.4f %.2f",
-                   410 + 14 * sway(t, 1), 400 + 6 * sway(t, 2), hx + 44, 470, hx + wx, hy + wy,
+                   383 + 14 * sway(t, 1), 256 + 6 * sway(t, 2), hx + wx + 15, hy + wy + 120, hx + wx, hy + wy,
                    sprite, hx, hy, scale, angle + 1.5 * sway(t, 8))
   }
   BEGIN {
@@ -163,15 +172,16 @@ frames_of() {
         line = line user(t, "user")
       } else if (clip == "hands") {
         # An open palm raised beside the face from 5 s, held up to 7 s; then,
-        # from 9 s, a fist held up to 11 s.
-        line = user(t, "user")
+        # from 9 s, a fist held up to 11 s. The palm stays close beside the
+        # head: held further out, body pose loses its wrist on many frames.
+        line = seated_back(t)
         if (t >= 5 && t < 7.6) {
           rise = ease((t - 5) / 0.4) - ease((t - 7.2) / 0.4)
-          line = line " ; " raised("palm", 490, 510 - 280 * rise, 0.3, 0, 6, 90, t)
+          line = line " ; " raised("palm", 450, 560 - 410 * rise, 0.22, 0, 4, 66, t)
         }
         if (t >= 9 && t < 11.6) {
           rise = ease((t - 9) / 0.4) - ease((t - 11.2) / 0.4)
-          line = line " ; " raised("fist", 500, 540 - 280 * rise, 0.55, -55, -2, 70, t)
+          line = line " ; " raised("fist", 480, 580 - 420 * rise, 0.48, -55, -2, 61, t)
         }
       } else if (clip == "covered") {
         # A hand over the camera from 5 s to 6.5 s, and again from 9.5 s to 11 s;
@@ -190,7 +200,7 @@ frames_of() {
 draw() {
   local clip=$1 n=0 args=() layers dark sprite x y scale angle sprites=()
   # Every sprite read once per run and kept in memory.
-  for sprite in user user-half user-away looker walker palm fist; do
+  for sprite in user user-back user-half user-away looker walker palm fist; do
     sprites+=("$work/$sprite.png" -write "mpr:$sprite" +delete)
   done
   flush() {
@@ -213,9 +223,9 @@ draw() {
         read -r _ sx sy ex ey wx wy <<<"$part"
         local bend="polyline $sx,$sy $ex,$ey $wx,$wy" round="stroke-linecap round stroke-linejoin round"
         args+=(\( -size ${width}x${height} xc:none -fill none
-               -stroke '#8a3a12' -strokewidth 66 -draw "$round $bend"
-               -stroke '#e0642a' -strokewidth 54 -draw "$round $bend"
-               -stroke '#c49a84' -strokewidth 46
+               -stroke '#8a3a12' -strokewidth 58 -draw "$round $bend"
+               -stroke '#e0642a' -strokewidth 48 -draw "$round $bend"
+               -stroke '#c49a84' -strokewidth 34
                -draw "$round line $wx,$wy $(awk -v a="$wx,$wy" -v b="$ex,$ey" 'BEGIN {
                  split(a, p, ","); split(b, q, ","); printf "%.1f,%.1f", (p[1] + q[1]) / 2, (p[2] + q[2]) / 2 }')" \))
         continue
