@@ -21,4 +21,5 @@ endforeach()
 
 add_test(NAME ClipSession
          COMMAND ${PROJECT_SOURCE_DIR}/tests/support/with-xvfb.sh 1280x720x24 $<TARGET_FILE:clip_session>)
-set_tests_properties(ClipSession PROPERTIES TIMEOUT 600)
+# Alone: the clips play in real time, and the watcher must keep pace with them.
+set_tests_properties(ClipSession PROPERTIES TIMEOUT 900 RUN_SERIAL TRUE)
