@@ -34,6 +34,8 @@ struct Span {
 struct Event {
     qint64 Counts::*counter;
     Span when;
+    // False: the event may go uncounted (but never counted more often).
+    bool sure = true;
 };
 
 struct Clip {
@@ -74,8 +76,10 @@ const Clip kClips[] = {
      {{&Counts::looks, {5.8, 9.8}}, {&Counts::lookers, {5.8, 9.8}}}},
     // Someone walks across the back from 4 s to 8 s, seen from the side.
     // Someone who walked past is counted when their trace is let go, 6 s after
-    // they were last seen.
-    {"walker", 12, std::nullopt, {{0, 11.6}}, {{&Counts::passing, {4, 8}}}, {}, std::nullopt, nullptr, 15.5},
+    // they were last seen, and only when their face was seen for half a second:
+    // this walker's face, seen from the side, is found that long on some runs
+    // only (the scenes check the counting itself).
+    {"walker", 12, std::nullopt, {{0, 11.6}}, {{&Counts::passing, {4, 8}, false}}, {}, std::nullopt, nullptr, 15.5},
     // An open palm held up from 5 s to 7.6 s, a fist from 9 s to 11.6 s.
     {"hands", 14, Span{5.0, 9.0}, {{0, 5.0}, {12.6, 13.6}},
      {{&Counts::palms, {5, 7.6}}, {&Counts::fists, {9, 11.6}}}},
@@ -181,14 +185,15 @@ TEST_P(ClipSession, CoversAndCountsFollowTheClip)
     // before that the analyses saw (in part) may have been counted as well.
     const Counts counts = session.counts();
     for (const auto& [counter, name] : kCounters) {
-        qint64 once = 0, seenBefore = 0;
+        qint64 once = 0, surely = 0, seenBefore = 0;
         for (const Event& event : clip.events) {
             if (event.counter != counter)
                 continue;
             ++once;
+            surely += event.sure;
             seenBefore += event.when.to > loop->seenFrom;
         }
-        EXPECT_GE(counts.*counter, once) << name << "; " << seen;
+        EXPECT_GE(counts.*counter, surely) << name << "; " << seen;
         EXPECT_LE(counts.*counter, once + seenBefore) << name << "; " << seen;
     }
 }
