@@ -1,8 +1,8 @@
 #include "watcher/Watcher.h"
 
 #include "activity/Activity.h"
-#include "app/cover/Cover.h"
-#include "app/settings/Prefs.h"
+#include "cover/Cover.h"
+#include "settings/Prefs.h"
 #include "platform/CameraPermission.h"
 #include "platform/CameraSystem.h"
 #include "platform/Clock.h"

@@ -1,6 +1,6 @@
 #include "windows/WatchTestView.h"
 
-#include "app/settings/Prefs.h"
+#include "settings/Prefs.h"
 #include "watcher/state/WatcherState.h"
 #include "windows/CameraPreview.h"
 #include "windows/ElidedLabel.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/cover/Cover.h"
-#include "app/settings/Prefs.h"
+#include "cover/Cover.h"
+#include "settings/Prefs.h"
 #include "platform/Defaults.h"
 #include "platform/Platform.h"
 #include "platform/fake/FakeCoverBackend.h"

@@ -1,10 +1,10 @@
 #include "app/shell/AppDelegate.h"
 
 #include "activity/ActivityReport.h"
-#include "app/cover/Cover.h"
-#include "app/settings/KeyNames.h"
+#include "cover/Cover.h"
+#include "settings/KeyNames.h"
 #include "app/shell/LoginItem.h"
-#include "app/settings/Prefs.h"
+#include "settings/Prefs.h"
 #include "app/shell/SchemeUrl.h"
 #include "app/shell/StatusItem.h"
 #include "platform/Defaults.h"

@@ -2,7 +2,7 @@
 
 #include "activity/ReportPeriod.h"
 #include "app/shell/MenuItem.h"
-#include "app/settings/ShortcutAction.h"
+#include "settings/ShortcutAction.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "app/shell/MenuItem.h"
 
-#include "app/settings/Shortcut.h"
+#include "settings/Shortcut.h"
 
 QString MenuItem::Key::text() const
 {

@@ -1,7 +1,7 @@
 #include "app/shortcuts/HotKeys.h"
 
-#include "app/cover/Cover.h"
-#include "app/settings/Prefs.h"
+#include "cover/Cover.h"
+#include "settings/Prefs.h"
 #include "platform/GlobalKeys.h"
 #include "platform/Shared.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/settings/ShortcutAction.h"
+#include "settings/ShortcutAction.h"
 
 #include <cstdint>
 #include <map>

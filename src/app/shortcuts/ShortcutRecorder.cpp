@@ -1,7 +1,7 @@
 #include "app/shortcuts/ShortcutRecorder.h"
 
 #include "app/shortcuts/HotKeys.h"
-#include "app/settings/Prefs.h"
+#include "settings/Prefs.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/settings/WatchSensitivity.h"
+#include "settings/WatchSensitivity.h"
 
 // The looking thresholds of one sensitivity: how much evidence a look needs,
 // how long an alert holds, and which faces count at all.

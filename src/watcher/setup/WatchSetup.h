@@ -2,7 +2,7 @@
 
 #include "watcher/setup/ScreenMap.h"
 #include "watcher/setup/WatchRules.h"
-#include "app/settings/WatchSensitivity.h"
+#include "settings/WatchSensitivity.h"
 #include "watcher/setup/WatchSpot.h"
 
 #include <optional>

@@ -1,7 +1,7 @@
 #include "windows/settings/BlurSection.h"
 
-#include "app/cover/Cover.h"
-#include "app/settings/Prefs.h"
+#include "cover/Cover.h"
+#include "settings/Prefs.h"
 #include "windows/settings/Caption.h"
 #include "windows/settings/CheckRow.h"
 #include "windows/settings/PickerRow.h"

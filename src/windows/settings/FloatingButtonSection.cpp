@@ -1,6 +1,6 @@
 #include "windows/settings/FloatingButtonSection.h"
 
-#include "app/settings/Prefs.h"
+#include "settings/Prefs.h"
 #include "windows/settings/CheckRow.h"
 #include "windows/settings/PickerRow.h"
 #include "windows/settings/SliderRow.h"

@@ -1,6 +1,6 @@
 #include "windows/settings/ShortcutRow.h"
 
-#include "app/settings/Prefs.h"
+#include "settings/Prefs.h"
 #include "app/shortcuts/HotKeys.h"
 #include "app/shortcuts/ShortcutRecorder.h"
 #include "windows/settings/Caption.h"

@@ -1,6 +1,6 @@
 #include "windows/settings/WatchSection.h"
 
-#include "app/settings/Prefs.h"
+#include "settings/Prefs.h"
 #include "watcher/state/WatcherState.h"
 #include "windows/settings/CheckRow.h"
 #include "windows/settings/PickerRow.h"

@@ -1,6 +1,6 @@
 #include "windows/settings/WhenBlurringSection.h"
 
-#include "app/settings/Prefs.h"
+#include "settings/Prefs.h"
 #include "windows/settings/CheckRow.h"
 
 WhenBlurringSection::WhenBlurringSection(Prefs& prefs, QWidget* parent)

@@ -1,6 +1,6 @@
 #include "windows/settings/WhichScreensSection.h"
 
-#include "app/settings/Prefs.h"
+#include "settings/Prefs.h"
 #include "windows/settings/ScreensModel.h"
 
 #include <QButtonGroup>

@@ -1,7 +1,7 @@
 #include "app/hush/Hush.h"
 
-#include "app/cover/Cover.h"
-#include "app/settings/Prefs.h"
+#include "cover/Cover.h"
+#include "settings/Prefs.h"
 #include "support/FakeWorld.h"
 #include "platform/fake/FakeMedia.h"
 #include "platform/fake/FakeQueue.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/shell/AppDelegate.h"
-#include "app/cover/Cover.h"
-#include "app/settings/Prefs.h"
+#include "cover/Cover.h"
+#include "settings/Prefs.h"
 #include "support/FakeWorld.h"
 #include "platform/fake/FakeQueue.h"
 #include "platform/fake/FakeScreens.h"

@@ -1,8 +1,8 @@
 // Hush with its real parts: a sound server with a null sink and a test player on
 // a private session bus, both started by with-sound-server.sh.
-#include "app/cover/Cover.h"
+#include "cover/Cover.h"
 #include "app/hush/Hush.h"
-#include "app/settings/Prefs.h"
+#include "settings/Prefs.h"
 #include "platform/Defaults.h"
 #include "platform/fake/FakeScreens.h"
 #include "app/shell/Shutdown.h"

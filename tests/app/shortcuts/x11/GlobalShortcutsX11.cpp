@@ -1,8 +1,8 @@
 // Global shortcuts on a real X server: keys are typed with xdotool and the
 // cover's blurred set is watched. Run on a virtual X server.
-#include "app/cover/Cover.h"
+#include "cover/Cover.h"
 #include "app/shortcuts/HotKeys.h"
-#include "app/settings/Prefs.h"
+#include "settings/Prefs.h"
 #include "platform/Defaults.h"
 #include "platform/fake/FakeScreens.h"
 #include "platform/SystemClock.h"

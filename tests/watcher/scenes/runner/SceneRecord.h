@@ -1,7 +1,7 @@
 #pragma once
 
 #include "activity/Activity.h"
-#include "app/settings/WatchSensitivity.h"
+#include "settings/WatchSensitivity.h"
 #include "watcher/setup/WatchRules.h"
 #include "watcher/setup/WatchSpot.h"
 #include "watcher/state/WatchFace.h"

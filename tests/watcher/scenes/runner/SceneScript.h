@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/settings/WatchSensitivity.h"
+#include "settings/WatchSensitivity.h"
 #include "watcher/scenes/runner/SceneTime.h"
 
 #include <QJsonObject>

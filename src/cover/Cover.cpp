@@ -1,8 +1,8 @@
-#include "app/cover/Cover.h"
+#include "cover/Cover.h"
 
-#include "app/cover/CoverFade.h"
-#include "app/settings/Prefs.h"
-#include "app/cover/ScreenBlur.h"
+#include "cover/CoverFade.h"
+#include "settings/Prefs.h"
+#include "cover/ScreenBlur.h"
 #include "platform/CoverBackend.h"
 #include "platform/Shared.h"
 #include "platform/Queue.h"

@@ -1,4 +1,4 @@
-#include "app/cover/CoverWindow.h"
+#include "cover/CoverWindow.h"
 
 #include "platform/CoverBackend.h"
 

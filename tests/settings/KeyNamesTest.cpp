@@ -1,4 +1,4 @@
-#include "app/settings/KeyNames.h"
+#include "settings/KeyNames.h"
 #include "support/FakeWorld.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "app/settings/ShortcutAction.h"
+#include "settings/ShortcutAction.h"
 
 namespace {
 // X key codes of B and A.

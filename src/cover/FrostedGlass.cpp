@@ -1,4 +1,4 @@
-#include "app/cover/FrostedGlass.h"
+#include "cover/FrostedGlass.h"
 
 #include <algorithm>
 #include <cstdint>

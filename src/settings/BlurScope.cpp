@@ -1,4 +1,4 @@
-#include "app/settings/BlurScope.h"
+#include "settings/BlurScope.h"
 
 QString BlurScopeInfo::name(BlurScope scope)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/cover/CoverWindow.h"
-#include "app/settings/Look.h"
+#include "cover/CoverWindow.h"
+#include "settings/Look.h"
 
 #include <QImage>
 #include <QRect>

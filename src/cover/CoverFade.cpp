@@ -1,4 +1,4 @@
-#include "app/cover/CoverFade.h"
+#include "cover/CoverFade.h"
 
 #include "platform/Clock.h"
 #include "platform/CoverSurface.h"

@@ -1,4 +1,4 @@
-#include "app/settings/KeyNames.h"
+#include "settings/KeyNames.h"
 
 #include "platform/KeyboardLayout.h"
 #include "platform/Platform.h"

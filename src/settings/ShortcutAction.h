@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/settings/Shortcut.h"
+#include "settings/Shortcut.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "app/cover/ScreenBlur.h"
+#include "cover/ScreenBlur.h"
 
-#include "app/settings/Prefs.h"
+#include "settings/Prefs.h"
 #include "support/FakeWorld.h"
 #include "platform/fake/FakeCoverBackend.h"
 #include "platform/fake/FakeScreens.h"

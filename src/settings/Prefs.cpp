@@ -1,4 +1,4 @@
-#include "app/settings/Prefs.h"
+#include "settings/Prefs.h"
 
 #include "platform/Defaults.h"
 #include "platform/Shared.h"

@@ -1,7 +1,7 @@
-#include "app/cover/Cover.h"
+#include "cover/Cover.h"
 
-#include "app/settings/Prefs.h"
-#include "app/cover/ScreenBlur.h"
+#include "settings/Prefs.h"
+#include "cover/ScreenBlur.h"
 #include "support/FakeWorld.h"
 #include "platform/fake/FakeCoverBackend.h"
 #include "platform/fake/FakeQueue.h"

@@ -1,4 +1,4 @@
-#include "app/settings/Look.h"
+#include "settings/Look.h"
 
 QString LookInfo::name(Look look)
 {

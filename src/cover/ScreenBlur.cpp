@@ -1,7 +1,7 @@
-#include "app/cover/ScreenBlur.h"
+#include "cover/ScreenBlur.h"
 
-#include "app/cover/FrostedGlass.h"
-#include "app/settings/Prefs.h"
+#include "cover/FrostedGlass.h"
+#include "settings/Prefs.h"
 #include "platform/CoverBackend.h"
 
 ScreenBlur::ScreenBlur(CoverBackend& backend, const Prefs& prefs) : backend_(backend), prefs_(prefs)

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/settings/BlurScope.h"
-#include "app/settings/Look.h"
-#include "app/settings/Shortcut.h"
-#include "app/settings/ShortcutAction.h"
-#include "app/settings/WatchSensitivity.h"
+#include "settings/BlurScope.h"
+#include "settings/Look.h"
+#include "settings/Shortcut.h"
+#include "settings/ShortcutAction.h"
+#include "settings/WatchSensitivity.h"
 
 #include <QObject>
 #include <QString>

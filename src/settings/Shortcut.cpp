@@ -1,6 +1,6 @@
-#include "app/settings/Shortcut.h"
+#include "settings/Shortcut.h"
 
-#include "app/settings/KeyNames.h"
+#include "settings/KeyNames.h"
 
 uint32_t Shortcut::modifiersOf(Qt::KeyboardModifiers flags)
 {

@@ -1,7 +1,7 @@
 #include "RecordingBackend.h"
 
-#include "app/cover/Cover.h"
-#include "app/settings/Prefs.h"
+#include "cover/Cover.h"
+#include "settings/Prefs.h"
 #include "platform/Defaults.h"
 #include "platform/SystemClock.h"
 #include "platform/fake/FakeScreens.h"
