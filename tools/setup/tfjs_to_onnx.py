@@ -12,6 +12,9 @@
   tfjs_to_onnx.py faceprint MANIFEST.json OUT.onnx
       the face-recognition ResNet whose weights ship as a TF.js weights
       manifest (uint8-quantised), rebuilt layer by layer.
+  tfjs_to_onnx.py faceres MODEL.json OUT.onnx
+      the face-description graph as a face printer: input 1x3x192x192 and the
+      one output of its global pooling (the age and gender heads are left out).
 
 Needs only python3-onnx and python3-numpy.
 """
@@ -108,7 +111,7 @@ def attr_strings(node, key):
     return [base64.b64decode(s).decode() for s in v]
 
 
-def convert_graph(model_path, out_path):
+def convert_graph(model_path, out_path, input_size=None, wanted=None, extra_op=None):
     doc = json.load(open(model_path))
     weights = read_weights(doc["weightsManifest"], os.path.dirname(model_path))
     nodes = {n["name"]: n for n in doc["modelTopology"]["node"]}
@@ -130,6 +133,9 @@ def convert_graph(model_path, out_path):
     for name, n in nodes.items():
         if n["op"] == "Placeholder":
             dims = [int(d["size"]) for d in n["attr"]["shape"]["shape"]["dim"]]
+            dims[0] = max(dims[0], 1)
+            if input_size:
+                dims[1] = dims[2] = input_size
             nchw = [dims[0], dims[3], dims[1], dims[2]]
             inputs.append(helper.make_tensor_value_info(name, TensorProto.FLOAT, nchw))
             value[name] = name
@@ -255,17 +261,132 @@ def convert_graph(model_path, out_path):
             y = b.op("Gemm", ins, n["name"], transB=1)
             shape[y] = [1, w.shape[1]]
             y = activations(n, fused, y, 3)
+        elif extra_op:
+            y = extra_op(n, b, src, consts, shape)
         else:
             raise SystemExit("unsupported op %s (%s)" % (op, name))
         value[name] = y
 
     outputs = []
-    for key, sig in doc["signature"]["outputs"].items():
-        tf_name = sig["name"].split(":")[0]
+    names = wanted or [sig["name"] for sig in doc["signature"]["outputs"].values()]
+    for tf_name in names:
+        tf_name = tf_name.split(":")[0]
         y = src(tf_name)
         final = b.op("Identity", [y], "out", out=tf_name.replace("/", "_"))
         outputs.append(helper.make_tensor_value_info(final, TensorProto.FLOAT, shape[y]))
     onnx.save(b.model(inputs, outputs), out_path)
+
+
+def faceres_op(n, b, src, consts, shape):
+    """The ops of the face-description graph beyond those of the pose and hand models."""
+    op = n["op"]
+    if op in ("Minimum", "Maximum"):
+        # Clipping by a constant (its ReLU6): a Clip bounded on one side.
+        x = src(n["input"][0])
+        c = float(consts[n["input"][1].split(":")[0]].reshape(-1)[0])
+        big = float(np.finfo(np.float32).max)
+        bounds = {"min": -big, "max": c} if op == "Minimum" else {"min": c, "max": big}
+        y = b.op("Clip", [x], n["name"], **bounds)
+        shape[y] = shape[x]
+        return y
+    raise SystemExit("unsupported op %s (%s)" % (op, n["name"]))
+
+
+def fold_batch_norms(model):
+    """Folds the per-channel scales and offsets that follow a convolution into its
+    weights and bias, and a Relu clipped to 0...6 into one Clip: the same results
+    with fewer passes over the activations."""
+    g = model.graph
+    inits = {i.name: i for i in g.initializer}
+    consumers = {}
+    for n in g.node:
+        for i in n.input:
+            consumers.setdefault(i, []).append(n)
+    outputs = {o.name for o in g.output}
+    removed = set()
+
+    def only_consumer(name):
+        users = consumers.get(name, [])
+        return users[0] if len(users) == 1 and name not in outputs else None
+
+    def channel_const(node, x):
+        other = node.input[1] if node.input[0] == x else node.input[0]
+        return numpy_helper.to_array(inits[other]).reshape(-1) if other in inits else None
+
+    def bypass(node, into):
+        removed.add(id(node))
+        for user in consumers.get(node.output[0], []):
+            for k, i in enumerate(user.input):
+                if i == node.output[0]:
+                    user.input[k] = into
+        consumers[into] = consumers.pop(node.output[0], [])
+        if node.output[0] in outputs:
+            raise SystemExit("cannot fold into an output")
+
+    for n in list(g.node):
+        if id(n) in removed:
+            continue
+        if n.op_type == "Conv":
+            w = numpy_helper.to_array(inits[n.input[1]]).copy()
+            bias = numpy_helper.to_array(inits[n.input[2]]).copy() if len(n.input) > 2 else np.zeros(w.shape[0], np.float32)
+            changed = False
+            while True:
+                nxt = only_consumer(n.output[0])
+                if not nxt or nxt.op_type not in ("Mul", "Add"):
+                    break
+                c = channel_const(nxt, n.output[0])
+                if c is None or c.size not in (1, w.shape[0]):
+                    break
+                c = np.broadcast_to(c, (w.shape[0],)).astype(np.float32)
+                if nxt.op_type == "Mul":
+                    w = w * c.reshape(-1, 1, 1, 1)
+                    bias = bias * c
+                else:
+                    bias = bias + c
+                bypass(nxt, n.output[0])
+                changed = True
+            if changed:
+                wname, bname = n.input[1] + "_folded", n.output[0] + "_bias"
+                g.initializer.append(numpy_helper.from_array(w.astype(np.float32), wname))
+                g.initializer.append(numpy_helper.from_array(bias.astype(np.float32), bname))
+                inits[wname], inits[bname] = g.initializer[-2], g.initializer[-1]
+                n.input[1] = wname
+                if len(n.input) > 2:
+                    n.input[2] = bname
+                else:
+                    n.input.append(bname)
+        elif n.op_type == "Relu":
+            low, high = 0.0, None
+            y = n.output[0]
+            chain = []
+            while True:
+                nxt = only_consumer(y)
+                if not nxt or nxt.op_type != "Clip":
+                    break
+                a = {x.name: x.f for x in nxt.attribute}
+                high = min(a["max"], high if high is not None else a["max"])
+                low = max(low, a["min"])
+                chain.append(nxt)
+                y = nxt.output[0]
+            if chain and high is not None:
+                clip = helper.make_node("Clip", [n.input[0]], [n.output[0]], min=low, max=high)
+                n.CopyFrom(clip)
+                for c in chain:
+                    bypass(c, n.output[0])
+    keep = [n for n in g.node if id(n) not in removed]
+    del g.node[:]
+    g.node.extend(keep)
+    used = {i for n in g.node for i in n.input}
+    keep_inits = [i for i in g.initializer if i.name in used]
+    del g.initializer[:]
+    g.initializer.extend(keep_inits)
+    onnx.checker.check_model(model)
+    return model
+
+
+def convert_faceres(model_path, out_path):
+    convert_graph(model_path, out_path, input_size=192, wanted=["global_pooling/Mean"], extra_op=faceres_op)
+    onnx.save(fold_batch_norms(onnx.load(out_path)), out_path)
 
 
 def convert_nchw(model_path, out_path):
@@ -437,11 +558,12 @@ def convert_faceprint(manifest_path, out_path):
 
 
 def main():
-    if len(sys.argv) != 4 or sys.argv[1] not in ("graph", "nchw", "faceprint"):
+    modes = {"graph": convert_graph, "nchw": convert_nchw, "faceprint": convert_faceprint, "faceres": convert_faceres}
+    if len(sys.argv) != 4 or sys.argv[1] not in modes:
         print(__doc__, file=sys.stderr)
         return 2
     tmp = sys.argv[3] + ".part"
-    {"graph": convert_graph, "nchw": convert_nchw, "faceprint": convert_faceprint}[sys.argv[1]](sys.argv[2], tmp)
+    modes[sys.argv[1]](sys.argv[2], tmp)
     os.replace(tmp, sys.argv[3])
     return 0
 

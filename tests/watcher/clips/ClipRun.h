@@ -42,7 +42,7 @@ inline QString modelFolder()
         folder = (cache.isEmpty() ? QDir::homePath() + "/.cache" : cache) + "/peeklid/models";
     }
     for (const char* model :
-         {"blazeface-back.onnx", "blazeface-front.onnx", "faceprint.onnx", "handlandmark-lite.onnx", "posenet.onnx"})
+         {"blazeface-back.onnx", "blazeface-front.onnx", "faceres.onnx", "handlandmark-lite.onnx", "posenet.onnx"})
         if (!QFile::exists(folder + "/" + model))
             return {};
     return folder;

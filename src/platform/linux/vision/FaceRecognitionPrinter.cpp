@@ -12,7 +12,9 @@
 
 namespace {
 
-constexpr int kChip = 150;
+constexpr int kChip = 192;
+// The network takes BGR values less the means of its training pictures.
+const cv::Vec3f kMeans(103.939f, 116.779f, 123.68f);
 
 // Where the eye centres and the mouth centre sit on the chip the network was trained on.
 const cv::Point2f kRightEye(0.335f * kChip, 0.40f * kChip);
@@ -29,14 +31,14 @@ cv::Point2f mean(const std::vector<cv::Point2f>& points, size_t from, size_t to)
 
 FaceRecognitionPrinter::FaceRecognitionPrinter(std::shared_ptr<DlibLandmarkDetector> landmarks,
                                                NeuralNet::Runtime runtime)
-    : FaceRecognitionPrinter(ModelFiles::path("faceprint.onnx"), std::move(landmarks), runtime) {}
+    : FaceRecognitionPrinter(ModelFiles::path("faceres.onnx"), std::move(landmarks), runtime) {}
 
 FaceRecognitionPrinter::FaceRecognitionPrinter(const std::filesystem::path& model,
                                                std::shared_ptr<DlibLandmarkDetector> landmarks,
                                                NeuralNet::Runtime runtime)
     : net_(NeuralNet::load(model, runtime, 3, kChip, kChip)),
       landmarks_(landmarks ? std::move(landmarks) : std::make_shared<DlibLandmarkDetector>()) {
-    available_ = net_ && net_->outputs().size() == 1 && net_->outputs()[0].size == 128;
+    available_ = net_ && net_->outputs().size() == 1 && net_->outputs()[0].size == size_t(printSize);
 }
 
 std::optional<FeaturePrint> FaceRecognitionPrinter::print(const VideoFrame& frame, const QRectF& crop, bool far) {
@@ -77,12 +79,19 @@ std::optional<FeaturePrint> FaceRecognitionPrinter::printOf(const cv::Mat& bgr) 
             cv::resize(bgr, chip, cv::Size(kChip, kChip), 0, 0, cv::INTER_AREA);
         }
         std::lock_guard lock(mutex_);
-        if (!net_->setImage(chip, 1, 0) || !net_->run()) return std::nullopt;
+        if (!net_->setBgrImage(chip, kMeans) || !net_->run()) return std::nullopt;
         FeaturePrint print;
         print.revision = revision();
-        print.values.assign(net_->outputs()[0].data, net_->outputs()[0].data + 128);
-        for (float v : print.values)
+        const float* features = net_->outputs()[0].data;
+        print.values.assign(features, features + printSize);
+        double squares = 0;
+        for (float v : print.values) {
             if (!std::isfinite(v)) return std::nullopt;
+            squares += double(v) * v;
+        }
+        if (!(squares > 0)) return std::nullopt;
+        const float scale = float(1 / std::sqrt(squares));
+        for (float& v : print.values) v *= scale;
         return print;
     } catch (...) {
         return std::nullopt;

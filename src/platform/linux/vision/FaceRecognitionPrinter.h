@@ -11,9 +11,10 @@
 
 class DlibLandmarkDetector;
 
-// Feature prints from a face-recognition ResNet (128 numbers, Euclidean distance;
-// the same person mostly within 0.5, others mostly beyond 0.55) run on a 150x150
-// chip of the face, levelled and scaled from its eye and mouth landmarks.
+// Feature prints from a face-description MobileNet: the 1024 features of its
+// global pooling, scaled to length 1 (Euclidean distance; the same person mostly
+// within 0.9, others mostly beyond 1.0), run on a 192x192 chip of the face,
+// levelled and scaled from its eye and mouth landmarks.
 class FaceRecognitionPrinter final : public FacePrinter {
 public:
     // The default model in ModelFiles::folder(); `landmarks` may be shared.
@@ -23,8 +24,9 @@ public:
                            NeuralNet::Runtime runtime = NeuralNet::fastest());
 
     bool available() const override { return available_; }
-    // The revision of the prints this model makes.
-    static constexpr int modelRevision = 1;
+    // The revision of the prints this model makes (1 was an older model's).
+    static constexpr int modelRevision = 2;
+    static constexpr int printSize = 1024;
 
     int revision() const override { return modelRevision; }
     std::optional<FeaturePrint> print(const VideoFrame& frame, const QRectF& crop, bool far) override;

@@ -63,6 +63,18 @@ void NeuralNet::toPlanes(const cv::Mat& bgr, float scale, float mean, float* pla
     }
 }
 
+bool NeuralNet::setBgrImage(const cv::Mat& bgr, const cv::Vec3f& means) {
+    if (channels_ != 3 || bgr.type() != CV_8UC3 || bgr.rows != height_ || bgr.cols != width_) return false;
+    const size_t plane = size_t(bgr.rows) * size_t(bgr.cols);
+    float* planes[3] = {input_.data(), input_.data() + plane, input_.data() + 2 * plane};
+    for (int y = 0; y < bgr.rows; ++y) {
+        const uint8_t* p = bgr.ptr<uint8_t>(y);
+        for (int x = 0; x < bgr.cols; ++x, p += 3)
+            for (int c = 0; c < 3; ++c) *planes[c]++ = float(p[c]) - means[c];
+    }
+    return true;
+}
+
 const NeuralNet::Output* NeuralNet::output(std::string_view part) const {
     for (const auto& o : outputs_)
         if (o.name.find(part) != std::string::npos) return &o;

@@ -49,6 +49,9 @@ public:
     // Fills the input from a BGR picture of the input's size: RGB planes of
     // (value - mean) * scale. False when the picture does not fit.
     bool setImage(const cv::Mat& bgr, float scale, float mean);
+    // Fills the input from a BGR picture of the input's size: BGR planes, each
+    // channel less its own mean. False when the picture does not fit.
+    bool setBgrImage(const cv::Mat& bgr, const cv::Vec3f& means);
     // RGB planes of a BGR picture, (value - mean) * scale, into `planes` (3 x rows x cols floats).
     static void toPlanes(const cv::Mat& bgr, float scale, float mean, float* planes);
 

@@ -28,8 +28,11 @@ ScenePrinter::ScenePrinter(const std::vector<SceneScript::Identity>& identities,
     const size_t n = identities.size();
     photos_.resize(n);
     for (size_t i = 0; i < n; ++i)
-        if (identities[i].photo)
+        if (identities[i].photo) {
             photos_[i] = ScenePhotos::of(*identities[i].photo, file);
+            if (!photos_[i].profile.empty())
+                revision_ = photos_[i].profile.front().revision;
+        }
     centres_.resize(n);
     spreads_.resize(n);
     printed_.assign(n, 0);

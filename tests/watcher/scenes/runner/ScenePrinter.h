@@ -30,10 +30,12 @@ public:
     FeaturePrint profileOf(size_t identity, int k) const;
 
     bool available() const override { return true; }
-    int revision() const override { return 1; }
+    // The real printer's when the scene has photo faces.
+    int revision() const override { return revision_; }
     std::optional<FeaturePrint> print(const VideoFrame& frame, const QRectF& crop, bool far) override;
 
 private:
+    int revision_ = 1;
     std::vector<FeaturePrint> centres_;
     // Per identity; empty but for photo faces.
     std::vector<ScenePhotos::Prints> photos_;

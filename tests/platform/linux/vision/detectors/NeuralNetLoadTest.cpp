@@ -39,9 +39,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(LoadCase{"missing", ModelFiles::path("missing.onnx"), 3, {}},
                     LoadCase{"corrupt", corruptModel(), 3, {}},
                     LoadCase{"folder", ModelFiles::folder(), 3, {}},
-                    LoadCase{"wrongChannels", ModelFiles::path("faceprint.onnx"), 1, {}},
-                    LoadCase{"noChannels", ModelFiles::path("faceprint.onnx"), 0, {}},
-                    LoadCase{"unknownOutput", ModelFiles::path("faceprint.onnx"), 3, {"print", "nothing"}}),
+                    LoadCase{"wrongChannels", ModelFiles::path("faceres.onnx"), 1, {}},
+                    LoadCase{"noChannels", ModelFiles::path("faceres.onnx"), 0, {}},
+                    LoadCase{"unknownOutput", ModelFiles::path("faceres.onnx"), 3, {"global_pooling_Mean", "nothing"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(NeuralNet, RunsOnTheChosenRuntimeWithNamedOutputs) {
@@ -67,7 +67,7 @@ TEST(NeuralNet, RunsOnTheChosenRuntimeWithNamedOutputs) {
 }
 
 TEST(NeuralNet, RunsAgainWithTheSameBuffersAndResults) {
-    auto net = NeuralNet::load(ModelFiles::path("faceprint.onnx"), DetectorModels::tested(), 3, 150, 150);
+    auto net = NeuralNet::load(ModelFiles::path("faceres.onnx"), DetectorModels::tested(), 3, 150, 150);
     ASSERT_TRUE(net);
     const cv::Mat photo = Photos::load(Photos::astronaut());
     ASSERT_FALSE(photo.empty());

@@ -1,14 +1,17 @@
 // peeklid-print-calibration FOLDER
 // Prints feature-print distance statistics over the face photos in FOLDER. Every
-// face is compared with its own mirror image and with its far print (the "same
-// person" distances) and with every other face found (the "other people"
-// distances). Photos in one subfolder are taken to show one person, so faces from
+// face is compared with its own mirror image, with its crop moved by 4 % of the
+// face (as between frames) and with its far print (the "same person" distances)
+// and with every other face found (the "other people" distances); then the
+// distance that best parts the two (equal error). Photos in one subfolder are taken to show one person, so faces from
 // different photos of that subfolder count as the same person too.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <opencv2/core.hpp>
@@ -37,6 +40,26 @@ void report(const char* name, std::vector<float> d) {
                 at(0.1), at(0.5), at(0.9), d.back());
 }
 
+// The distance at which as many of the same person's pairs lie beyond as other
+// people's lie within, and that share.
+std::pair<float, double> equalError(std::vector<float> same, std::vector<float> others) {
+    if (same.empty() || others.empty()) return {0.0f, 0.0};
+    std::sort(same.begin(), same.end());
+    std::sort(others.begin(), others.end());
+    float best = 0;
+    double bestGap = 2, bestError = 1;
+    for (float t = 0; t <= 2.0f; t += 0.005f) {
+        const double missed = double(same.end() - std::upper_bound(same.begin(), same.end(), t)) / double(same.size());
+        const double taken = double(std::upper_bound(others.begin(), others.end(), t) - others.begin()) / double(others.size());
+        if (std::abs(missed - taken) < bestGap) {
+            bestGap = std::abs(missed - taken);
+            best = t;
+            bestError = (missed + taken) / 2;
+        }
+    }
+    return {best, bestError};
+}
+
 QRectF cropOf(const QRectF& box) {
     const double side = std::max(box.width(), box.height()) * 1.1;
     return {box.center().x() - side / 2, box.center().y() - side / 2, side, side};
@@ -57,7 +80,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::vector<Face> faces;
-    std::vector<float> mirror, far, same, others;
+    std::vector<float> mirror, moved, far, same, others;
     std::error_code error;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(argv[1], error)) {
         if (!entry.is_regular_file()) continue;
@@ -80,6 +103,8 @@ int main(int argc, char** argv) {
             if (!near) continue;
             if (auto p = printer.print(*mirrored, mirrorCrop, false))
                 if (auto d = FeaturePrint::distance(*near, *p)) mirror.push_back(*d);
+            if (auto p = printer.print(*frame, crop.translated(0.04 * face.box.width(), 0.04 * face.box.width()), false))
+                if (auto d = FeaturePrint::distance(*near, *p)) moved.push_back(*d);
             if (auto p = printer.print(*frame, crop, true))
                 if (auto d = FeaturePrint::distance(*near, *p)) far.push_back(*d);
             const std::string person =
@@ -94,9 +119,15 @@ int main(int argc, char** argv) {
             if (auto d = FeaturePrint::distance(faces[i].print, faces[j].print))
                 (faces[i].person == faces[j].person ? same : others).push_back(*d);
     std::printf("\n%zu faces\n", faces.size());
+    report("same face, crop moved", moved);
     report("same face, mirrored", mirror);
     report("same face, far print", far);
     report("same person, other photo", same);
     report("other people", others);
+    std::vector<float> yours = mirror;
+    yours.insert(yours.end(), far.begin(), far.end());
+    yours.insert(yours.end(), same.begin(), same.end());
+    const auto [at, share] = equalError(yours, others);
+    std::printf("equal error %.1f %% at %.3f (same face or person against other people)\n", 100 * share, double(at));
     return 0;
 }
