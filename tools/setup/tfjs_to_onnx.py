@@ -9,9 +9,6 @@
       an ONNX face detector exported from TensorFlow with an NHWC input: the
       input becomes NCHW, zero-channel padding becomes a 1x1 convolution and
       the outputs are the raw NCHW head convolutions.
-  tfjs_to_onnx.py faceprint MANIFEST.json OUT.onnx
-      the face-recognition ResNet whose weights ship as a TF.js weights
-      manifest (uint8-quantised), rebuilt layer by layer.
   tfjs_to_onnx.py faceres MODEL.json OUT.onnx
       the face-description graph as a face printer: input 1x3x192x192 and the
       one output of its global pooling (the age and gender heads are left out).
@@ -458,107 +455,8 @@ channels = {"input": 3}
 aliases = {}
 
 
-def convert_faceprint(manifest_path, out_path):
-    """The 29-layer ResNet of the face-recognition model, input 1x3x150x150 RGB
-    in 0..255, output the 128-number print."""
-    manifest = json.load(open(manifest_path))
-    w = read_weights(manifest, os.path.dirname(manifest_path))
-    b = Builder()
-    shapes = {}
-
-    def conv_layer(x, prefix, stride, relu, same):
-        f = w[prefix + "/conv/filters"]           # HWIO
-        bias = w[prefix + "/conv/bias"]
-        s = w[prefix + "/scale/weights"]
-        beta = w[prefix + "/scale/biases"]
-        k = f.shape[0]
-        _, c, h, wd = shapes[x]
-        kernel = (f.transpose(3, 2, 0, 1) * s.reshape(-1, 1, 1, 1)).astype(np.float32)
-        fused_bias = (bias * s + beta).astype(np.float32)
-        if same:
-            t, bo, oh = same_pads(h, k, stride)
-            l, r, ow = same_pads(wd, k, stride)
-        else:
-            t = bo = l = r = 0
-            oh, ow = valid_out(h, k, stride), valid_out(wd, k, stride)
-        y = b.op("Conv", [x, b.const(kernel, "w"), b.const(fused_bias, "b")], prefix,
-                 strides=[stride, stride], pads=[t, l, bo, r], kernel_shape=[k, k])
-        shapes[y] = [1, f.shape[3], oh, ow]
-        if relu:
-            r2 = b.op("Relu", [y], "relu")
-            shapes[r2] = shapes[y]
-            y = r2
-        return y
-
-    def add_relu(a, c):
-        y = b.op("Add", [a, c], "add")
-        shapes[y] = shapes[a]
-        r = b.op("Relu", [y], "relu")
-        shapes[r] = shapes[y]
-        return r
-
-    def residual(x, prefix):
-        out = conv_layer(x, prefix + "/conv1", 1, True, True)
-        out = conv_layer(out, prefix + "/conv2", 1, False, True)
-        return add_relu(out, x)
-
-    def residual_down(x, prefix):
-        out = conv_layer(x, prefix + "/conv1", 2, True, False)
-        out = conv_layer(out, prefix + "/conv2", 1, False, True)
-        _, c, h, wd = shapes[x]
-        pooled = b.op("AveragePool", [x], "pool", kernel_shape=[2, 2], strides=[2, 2])
-        shapes[pooled] = [1, c, h // 2, wd // 2]
-        oc = shapes[out][1]
-        if shapes[pooled][2] != shapes[out][2]:
-            # The pooled shortcut is one larger: the residual gets a zero row and column.
-            s = shapes[out]
-            out2 = b.op("Pad", [out], "pad", pads=[0, 0, 0, 0, 0, 0, 1, 1])
-            shapes[out2] = [1, s[1], s[2] + 1, s[3] + 1]
-            out = out2
-        if c != oc:
-            # Widen the shortcut with zero channels: a 1x1 identity into the first c.
-            eye = np.zeros((oc, c, 1, 1), np.float32)
-            eye[np.arange(c), np.arange(c), 0, 0] = 1
-            p2 = b.op("Conv", [pooled, b.const(eye, "widen")], "widen", kernel_shape=[1, 1])
-            shapes[p2] = [1, oc] + shapes[pooled][2:]
-            pooled = p2
-        return add_relu(out, pooled)
-
-    x = "image"
-    shapes[x] = [1, 3, 150, 150]
-    mean = np.array([122.782, 117.001, 104.298], np.float32).reshape(1, 3, 1, 1)
-    y = b.op("Sub", [x, b.const(mean)], "sub")
-    shapes[y] = shapes[x]
-    y2 = b.op("Mul", [y, b.const(np.array(1 / 255.0, np.float32))], "norm")
-    shapes[y2] = shapes[x]
-    y = conv_layer(y2, "conv32_down", 2, True, False)
-    p = b.op("MaxPool", [y], "maxpool", kernel_shape=[3, 3], strides=[2, 2])
-    shapes[p] = [1, shapes[y][1], valid_out(shapes[y][2], 3, 2), valid_out(shapes[y][3], 3, 2)]
-    y = p
-    for name in ("conv32_1", "conv32_2", "conv32_3"):
-        y = residual(y, name)
-    y = residual_down(y, "conv64_down")
-    for name in ("conv64_1", "conv64_2", "conv64_3"):
-        y = residual(y, name)
-    y = residual_down(y, "conv128_down")
-    for name in ("conv128_1", "conv128_2"):
-        y = residual(y, name)
-    y = residual_down(y, "conv256_down")
-    for name in ("conv256_1", "conv256_2"):
-        y = residual(y, name)
-    y = residual_down(y, "conv256_down_out")
-    g = b.op("GlobalAveragePool", [y], "gap")
-    f = b.op("Flatten", [g], "flat", axis=1)
-    fc = w["fc"].astype(np.float32)
-    b.op("Gemm", [f, b.const(np.ascontiguousarray(fc.T), "fc"), b.const(np.zeros(fc.shape[1], np.float32), "fcb")],
-         "fc", out="print", transB=1)
-    model = b.model([helper.make_tensor_value_info("image", TensorProto.FLOAT, [1, 3, 150, 150])],
-                    [helper.make_tensor_value_info("print", TensorProto.FLOAT, [1, fc.shape[1]])])
-    onnx.save(model, out_path)
-
-
 def main():
-    modes = {"graph": convert_graph, "nchw": convert_nchw, "faceprint": convert_faceprint, "faceres": convert_faceres}
+    modes = {"graph": convert_graph, "nchw": convert_nchw, "faceres": convert_faceres}
     if len(sys.argv) != 4 or sys.argv[1] not in modes:
         print(__doc__, file=sys.stderr)
         return 2

@@ -2,6 +2,7 @@
 
 #include "watcher/tracks/WatchTrack.h"
 #include "watcher/identity/Identity.h"
+#include "watcher/identity/PrintDistances.h"
 #include "watcher/identity/YouAnalysis.h"
 #include "watcher/identity/YouState.h"
 
@@ -55,7 +56,7 @@ void judgeOther(WatchTrack& track, const PairView& pair, FeaturePrint print, dou
         if (!you.youSeated && pair.box.width() >= seatRadius) {
             if (j.isYou)
                 track.deskNotYou = 0;
-            else if (j.you > 1.3f * identity.limit())
+            else if (j.you > PrintDistances::ruledOutBeyond * identity.limit())
                 ++track.deskNotYou;
         }
     }

@@ -3,6 +3,7 @@
 #include "platform/FacePrinter.h"
 #include "platform/VideoFrame.h"
 #include "watcher/identity/PrintCrop.h"
+#include "watcher/identity/PrintDistances.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -23,8 +24,6 @@ constexpr double kFarOlderThan = 8;
 constexpr int kFarNeeds = 4;
 // Seconds between saves while the profile changes.
 constexpr double kSaveGap = 30;
-// Closer than this to one of the user's last 12 prints, a print adds nothing.
-constexpr float kNearDuplicate = 0.06f;
 
 }  // namespace
 
@@ -62,7 +61,7 @@ Identity::Judgement Identity::judge(const FeaturePrint& print) const
     if (others_.size() >= 3) {
         // Enough other people to compare with: nearer the user than anyone
         // else by a margin, and not far off.
-        j.isYou = j.you < 0.92f * j.other && j.you < 0.85f;
+        j.isYou = j.you < PrintDistances::otherMargin * j.other && j.you < PrintDistances::farthestYou;
     } else {
         j.isYou = j.you <= limit();
     }
@@ -72,21 +71,21 @@ Identity::Judgement Identity::judge(const FeaturePrint& print) const
 float Identity::limitFrom(const DistanceWindow& selfFar, const DistanceWindow& otherNear)
 {
     const float far90 = selfFar.percentile(0.9);
-    const float base = selfFar.size() >= 3 ? 1.1f * far90 : 0.5f;
+    const float base = selfFar.size() >= 3 ? 1.1f * far90 : PrintDistances::startLimit;
     float value = base;
     if (otherNear.size() >= 5) {
         // Halfway between the nearest other people and the user's own drift.
         const float self = selfFar.empty() ? base : far90;
         value = std::min((otherNear.percentile(0.1) + self) / 2, base);
     }
-    return std::max(std::min(value, 0.62f), 0.30f);
+    return std::max(std::min(value, PrintDistances::highestLimit), PrintDistances::lowestLimit);
 }
 
 bool Identity::addYou(FeaturePrint print, double now)
 {
     if (ready()) {
         const size_t recent = std::min(you_.size(), keptForEver);
-        if (nearest(print, std::span(you_).last(recent)) < kNearDuplicate)
+        if (nearest(print, std::span(you_).last(recent)) < PrintDistances::nearDuplicate)
             return false;
     }
     you_.push_back({std::move(print), now});
@@ -117,15 +116,21 @@ std::optional<bool> Identity::learnYou(const QRectF& box, const VideoFrame& fram
             addYou(std::move(*near), now);
         } else {
             const Judgement j = judge(*near);
-            if (!confirmed && !(j.you <= limit()))
-                return false;
-            if (j.you > 1.6f * limit() && j.you >= j.other)
+            if (!confirmed && !(j.you <= limit())) {
+                // Not learned from a face that only its place makes the user; only a
+                // print clearly someone else's counts against it.
+                if (j.you > PrintDistances::ruledOutBeyond * limit())
+                    return false;
+                return std::nullopt;
+            }
+            if (j.you > PrintDistances::learnedUpTo * limit() && j.you >= j.other)
                 return false;
             addYou(std::move(*near), now);
             result = true;
         }
     }
-    if (now - lastFar_ >= kFarGap) {
+    // The far print joins the profile too: only once the face is known to be the user's.
+    if ((confirmed || !ready() || result) && now - lastFar_ >= kFarGap) {
         if (std::optional<FeaturePrint> far = print(box, frame, true)) {
             lastFar_ = now;
             float best = kInfinity;

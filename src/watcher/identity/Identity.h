@@ -62,9 +62,9 @@ public:
     // Is this print the user? Not while the profile holds fewer than 6 prints.
     Judgement judge(const FeaturePrint& print) const;
 
-    // How close a print must be to count as the user, within 0.30...0.62: from
-    // how far the user's own degraded prints drift, and how near other people
-    // come.
+    // How close a print must be to count as the user, within the range
+    // PrintDistances gives: from how far the user's own degraded prints drift,
+    // and how near other people come.
     float limit() const { return limitFrom(selfFar_, otherNear_); }
     static float limitFrom(const DistanceWindow& selfFar, const DistanceWindow& otherNear);
 
@@ -74,9 +74,13 @@ public:
     // and left out; none: nothing was judged (too soon, no print, or the
     // profile not ready yet, in which case the print was kept unjudged).
     // Saves at most every 30 s while the profile changes. A face taken for the
-    // user that no print of its own has `confirmed` yet (one that came back
-    // where the user just left) is learned only from a print within the limit:
-    // otherwise a stranger who sat down at once would teach the profile their face.
+    // user that neither a mark nor its own prints have `confirmed` (one taken
+    // for its size at the desk, or coming back where the user just left) is
+    // learned only from a print within the limit, and makes no far print until
+    // then: otherwise a stranger who sat down would teach the profile their
+    // face. Such a face's print beyond the limit is judged against it (false)
+    // only beyond PrintDistances::ruledOutBeyond limits, so the user in other
+    // light is not given up.
     std::optional<bool> learnYou(const QRectF& box, const VideoFrame& frame, double now, bool confirmed = true);
 
     // A print of the user, unless it nearly repeats one of the last 12; the

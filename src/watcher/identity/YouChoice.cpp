@@ -37,15 +37,6 @@ double overlapArea(const QRectF& a, const QRectF& b)
     return overlap.isEmpty() ? 0 : overlap.width() * overlap.height();
 }
 
-// A face at desk size may be taken for the user without a print only while the
-// profile cannot tell anyone apart yet; after that its own prints must have
-// voted for the user, or a stranger sitting down in the user's absence would
-// be taken for the user and learned into the profile.
-bool trustedAtDesk(const WatchTrack& track, const Identity& identity)
-{
-    return !identity.ready() || track.youVotes > 0;
-}
-
 // Step 1: the user's upper body, and the hidden face placed on it.
 void followBody(const YouAnalysis& a, YouState& you)
 {
@@ -120,15 +111,16 @@ const PairView* returnCandidate(const YouAnalysis& a, double seatRadius, const Y
 }
 
 // Step 3: a new user track, at the desk, returning, or by votes.
-void choose(const YouAnalysis& a, double seatRadius, const PairView* candidate, YouState& you,
-            const Identity& identity)
+void choose(const YouAnalysis& a, double seatRadius, const PairView* candidate, YouState& you)
 {
     if (!you.youID) {
         const PairView* widest = nullptr;
         for (const PairView& pair : a.pairs) {
             const WatchTrack* track = a.trackOf(pair);
+            // A face at desk size is the user unless its prints ruled it out: the
+            // user in other light must never be blurred by their own look.
             if (pair.isFace() && track && pair.box.width() >= seatRadius && !YouState::ruledOut(*track) &&
-                trustedAtDesk(*track, identity) && (!widest || pair.box.width() > widest->box.width()))
+                (!widest || pair.box.width() > widest->box.width()))
                 widest = &pair;
         }
         const PairView* chosen = widest ? widest : candidate;
@@ -153,7 +145,7 @@ void choose(const YouAnalysis& a, double seatRadius, const PairView* candidate, 
 }
 
 // Step 4: someone with a better claim takes the user's place.
-void takeOver(const YouAnalysis& a, double seatRadius, YouState& you, const Identity& identity)
+void takeOver(const YouAnalysis& a, double seatRadius, YouState& you)
 {
     if (!you.youID)
         return;
@@ -167,7 +159,7 @@ void takeOver(const YouAnalysis& a, double seatRadius, YouState& you, const Iden
         const WatchTrack* track = a.trackOf(pair);
         if (!track || track->id == current->id || !pair.isFace() || YouState::ruledOut(*track))
             continue;
-        const bool atDesk = pair.box.width() >= seatRadius && settled && trustedAtDesk(*track, identity);
+        const bool atDesk = pair.box.width() >= seatRadius && settled;
         const bool outvotes = track->youVotes >= YouChoice::votedYou && current->youVotes < YouChoice::votedYou;
         if (track->forced == true || atDesk || outvotes) {
             if (a.log) {
@@ -231,8 +223,8 @@ YouChoice::Outcome YouChoice::run(const YouAnalysis& a, double seatRadius, YouSt
     Outcome outcome;
     followBody(a, you);
     const PairView* candidate = returnCandidate(a, seatRadius, you);
-    choose(a, seatRadius, candidate, you, identity);
-    takeOver(a, seatRadius, you, identity);
+    choose(a, seatRadius, candidate, you);
+    takeOver(a, seatRadius, you);
     startProbation(a, you);
 
     you.youSeated = false;
@@ -250,7 +242,7 @@ YouChoice::Outcome YouChoice::run(const YouAnalysis& a, double seatRadius, YouSt
         you.youSeated = true;
         outcome.seatDue = you.seat.learn(yours->box);
         if (track.forced != false && yours->goodView) {
-            // Taken for the user by place alone (coming back) until a print agrees.
+            // Taken for the user by place alone (at the desk, or coming back) until a print agrees.
             const bool confirmed = track.forced == true || track.youVotes > 0;
             if (const std::optional<bool> learned = identity.learnYou(yours->box, a.frame, a.now, confirmed)) {
                 track.notYouCount = *learned ? 0 : track.notYouCount + 1;

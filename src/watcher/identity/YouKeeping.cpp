@@ -2,6 +2,7 @@
 
 #include "watcher/tracks/WatchTrack.h"
 #include "watcher/identity/Identity.h"
+#include "watcher/identity/PrintDistances.h"
 #include "watcher/identity/YouAnalysis.h"
 #include "watcher/identity/YouState.h"
 
@@ -23,8 +24,8 @@ void checkProbation(const YouAnalysis& analysis, YouState& you, const Identity& 
     bool otherLike = false;
     if (const auto& j = track->lastJudge) {
         if (identity.othersCount() < 3) {
-            recognised = j->you <= 0.6f;
-            otherLike = j->you > 0.7f;
+            recognised = j->you <= PrintDistances::probationYou;
+            otherLike = j->you > PrintDistances::probationOther;
         } else {
             recognised = j->other > j->you;
             otherLike = j->other < 0.9f * j->you;

@@ -31,7 +31,7 @@ void printStep(World& w, double now, const std::vector<Face>& faces)
 
 Face stranger(int64_t id, double x, double w = 0.1)
 {
-    return face(id, faceAt(x, 0.5, w), beside(corner(0), 0.7f, 11));
+    return face(id, faceAt(x, 0.5, w), beside(corner(0), 1.3f, 11));
 }
 
 Face yourFace(int64_t id, double x, double w = 0.1)
@@ -112,7 +112,7 @@ TEST(FacePrinting, VotesSmoothTheJudgements)
     EXPECT_NEAR(w.track(1)->lastJudge->you, 0.1, 1e-6);
     printStep(w, 11, {face});
     EXPECT_DOUBLE_EQ(w.track(1)->youVotes, 0.76);
-    face.print = beside(corner(0), 0.7f);
+    face.print = beside(corner(0), 1.3f);
     printStep(w, 12, {face});
     EXPECT_NEAR(w.track(1)->youVotes, 0.056, 1e-12);
 }
@@ -136,7 +136,7 @@ TEST(FacePrinting, WhileTheUserIsSeatedOtherFacesTeachTheProfile)
         int others;
     };
     const Case cases[] = {
-        {"a stranger", beside(corner(0), 0.7f), -1, 1},
+        {"a stranger", beside(corner(0), 1.3f), -1, 1},
         {"a face within the limit", beside(corner(3), 0.2f), 0.6, 0},
     };
     for (const Case& c : cases) {
@@ -166,14 +166,14 @@ TEST(FacePrinting, MarksDecideTheVote)
 
 TEST(FacePrinting, ADeskFaceWhileTheUserIsNotSeated)
 {
-    // The limit is 0.5: clearly unlike the user is beyond 0.65.
+    // The limit is 0.95: clearly unlike the user is beyond 1.235.
     Ready w;
     const QRectF desk = faceAt(0.5, 0.5, 0.1);  // the seat radius is 0.08
-    printStep(w, 10, {face(1, desk, beside(corner(0), 0.7f))});
+    printStep(w, 10, {face(1, desk, beside(corner(0), 1.3f))});
     EXPECT_EQ(w.track(1)->deskNotYou, 1);
-    printStep(w, 11, {face(1, desk, beside(corner(0), 0.6f))});
+    printStep(w, 11, {face(1, desk, beside(corner(0), 1.2f))});
     EXPECT_EQ(w.track(1)->deskNotYou, 1) << "unlike, but not clearly";
-    printStep(w, 12, {face(1, desk, beside(corner(0), 0.7f, 1))});
+    printStep(w, 12, {face(1, desk, beside(corner(0), 1.3f, 1))});
     EXPECT_EQ(w.track(1)->deskNotYou, 2);
     EXPECT_TRUE(YouState::ruledOut(*w.track(1)));
     printStep(w, 13, {face(1, desk, beside(corner(2), 0.2f))});

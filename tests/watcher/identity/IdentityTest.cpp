@@ -110,17 +110,17 @@ TEST(Identity, TheLimitFollowsTheStatistics)
         float limit;
     };
     const Case cases[] = {
-        {"no statistics", {}, {}, 0.5f},
-        {"far prints drift to 0.4", windowOf({0.2f, 0.3f, 0.4f}), {}, 0.44f},
-        {"two far prints are not enough", windowOf({0.2f, 0.3f}), {}, 0.5f},
-        {"a drift above the range", windowOf({0.6f, 0.7f, 0.8f}), {}, 0.62f},
-        {"a drift below the range", windowOf({0.1f, 0.1f, 0.2f}), {}, 0.30f},
-        {"others come halfway nearer", windowOf({0.2f, 0.3f, 0.4f}), windowOf({0.44f, 0.5f, 0.6f, 0.7f, 0.8f}), 0.42f},
-        {"others far off leave the drift", windowOf({0.2f, 0.3f, 0.4f}), windowOf({0.9f, 0.9f, 0.9f, 0.9f, 0.9f}),
-         0.44f},
-        {"four others are not enough", windowOf({0.2f, 0.3f, 0.4f}), windowOf({0.3f, 0.3f, 0.3f, 0.3f}), 0.44f},
-        {"others without far prints meet the base", {}, windowOf({0.3f, 0.5f, 0.6f, 0.7f, 0.8f}), 0.4f},
-        {"one far print stands for the drift", windowOf({0.2f}), windowOf({0.4f, 0.5f, 0.6f, 0.7f, 0.8f}), 0.30f},
+        {"no statistics", {}, {}, 0.95f},
+        {"far prints drift to 0.8", windowOf({0.6f, 0.7f, 0.8f}), {}, 0.88f},
+        {"two far prints are not enough", windowOf({0.6f, 0.7f}), {}, 0.95f},
+        {"a drift above the range", windowOf({0.9f, 0.95f, 1.0f}), {}, 0.98f},
+        {"a drift below the range", windowOf({0.3f, 0.4f, 0.5f}), {}, 0.85f},
+        {"others come halfway nearer", windowOf({0.6f, 0.7f, 0.8f}), windowOf({0.94f, 1.0f, 1.1f, 1.2f, 1.3f}), 0.87f},
+        {"others far off leave the drift", windowOf({0.6f, 0.7f, 0.8f}), windowOf({1.2f, 1.2f, 1.2f, 1.2f, 1.2f}),
+         0.88f},
+        {"four others are not enough", windowOf({0.6f, 0.7f, 0.8f}), windowOf({0.3f, 0.3f, 0.3f, 0.3f}), 0.88f},
+        {"others without far prints meet the base", {}, windowOf({0.8f, 1.0f, 1.1f, 1.2f, 1.3f}), 0.875f},
+        {"one far print stands for the drift", windowOf({0.5f}), windowOf({0.9f, 1.0f, 1.1f, 1.2f, 1.3f}), 0.85f},
     };
     for (const Case& c : cases)
         EXPECT_NEAR(Identity::limitFrom(c.selfFar, c.otherNear), c.limit, 1e-6) << c.what;
@@ -136,14 +136,14 @@ TEST(Identity, JudgedByTheLimitUntilThreeOthersAreKnown)
         bool isYou;
     };
     const Case cases[] = {
-        {"no others, within the limit of 0.5", 0, 0.45f, kInfinity, true},
-        {"no others, beyond the limit", 0, 0.55f, kInfinity, false},
-        {"one other, nearer yet within the limit", 1, 0.45f, 0.3f, true},
-        {"two others, beyond the limit", 2, 0.55f, 0.9f, false},
-        {"three others: 0.58 is not below 0.92 x 0.6", 3, 0.58f, 0.6f, false},
-        {"three others: 0.5 is below 0.552", 3, 0.5f, 0.6f, true},
-        {"three others: beyond the limit, still nearer the user", 3, 0.6f, 0.7f, true},
-        {"three others: 0.9 is not below 0.85", 3, 0.9f, 1.2f, false},
+        {"no others, within the limit of 0.95", 0, 0.9f, kInfinity, true},
+        {"no others, beyond the limit", 0, 1.0f, kInfinity, false},
+        {"one other, nearer yet within the limit", 1, 0.9f, 0.3f, true},
+        {"two others, beyond the limit", 2, 1.0f, 1.3f, false},
+        {"three others: 1.0 is not below 0.92 x 1.08", 3, 1.0f, 1.08f, false},
+        {"three others: 0.9 is below 0.92 x 1.0", 3, 0.9f, 1.0f, true},
+        {"three others: beyond the limit, still nearer the user", 3, 1.0f, 1.1f, true},
+        {"three others: 1.1 is not below 1.05", 3, 1.1f, 1.5f, false},
     };
     for (const Case& c : cases) {
         Profile p;
@@ -187,17 +187,17 @@ TEST(Identity, OthersTeachHowNearOtherPeopleComeOnceReady)
 TEST(Identity, ANearDuplicateOfTheLast12PrintsAddsNothing)
 {
     Profile p;
-    // 0.0, 0.1 ... 1.2: the last 12 are 0.1 ... 1.2.
+    // 0.0, 0.2 ... 2.4: the last 12 are 0.2 ... 2.4.
     for (int i = 0; i <= 12; ++i)
-        p.identity->addYou(scalar(0.1f * float(i)), i);
+        p.identity->addYou(scalar(0.2f * float(i)), i);
     p.identity->save(50);
     ASSERT_FALSE(p.identity->dirty());
 
-    EXPECT_FALSE(p.identity->addYou(scalar(1.25f), 60));
+    EXPECT_FALSE(p.identity->addYou(scalar(2.45f), 60));
     EXPECT_EQ(p.identity->count(), 13);
     EXPECT_FALSE(p.identity->dirty()) << "nothing changed";
 
-    EXPECT_TRUE(p.identity->addYou(scalar(-0.03f), 61)) << "0.03 from the first print, beyond the last 12";
+    EXPECT_TRUE(p.identity->addYou(scalar(-0.05f), 61)) << "0.05 from the first print, beyond the last 12";
     EXPECT_EQ(p.identity->count(), 14);
     EXPECT_TRUE(p.identity->dirty());
 }
@@ -215,7 +215,7 @@ TEST(Identity, The161stPrintDropsTheOneAtIndex12)
 {
     Profile p;
     for (int i = 0; i <= 160; ++i)
-        p.identity->addYou(scalar(0.1f * float(i)), i);
+        p.identity->addYou(scalar(0.2f * float(i)), i);
     const auto& you = p.identity->you();
     ASSERT_EQ(you.size(), 160u);
     EXPECT_EQ(you[0].time, 0);
@@ -258,34 +258,38 @@ TEST(Identity, LearningKeepsTheUsersPrintsAndRefusesSomeoneElses)
 {
     struct Case {
         const char* what;
-        int others;  // at 0.5 from the print, when any
+        int others;  // at 2.0 from the print, when any
         float you;
         std::optional<bool> result;
-        // No print of the face's own has said it is the user yet.
+        // Neither a mark nor a print of the face's own has said it is the user yet.
         bool confirmed = true;
+        bool kept = true;
     };
+    // With the limit at 0.95: 1.3 x is 1.235, 1.6 x is 1.52.
     const Case cases[] = {
-        {"not ready: kept unjudged", -1, 0.9f, std::nullopt},
-        {"within the limit", 1, 0.3f, true},
-        {"beyond 1.6 x limit and nearer someone else", 1, 0.9f, false},
-        {"beyond 1.6 x limit but nearer the user than anyone", 1, 0.45f, true},
-        {"beyond 1.6 x limit with no one else to compare", 0, 0.9f, true},
-        {"beyond the limit, within 1.6 x", 1, 0.6f, true},
-        {"unconfirmed: within the limit", 1, 0.3f, true, false},
-        {"unconfirmed: beyond the limit", 1, 0.6f, false, false},
-        {"unconfirmed: beyond the limit with no one else to compare", 0, 0.6f, false, false},
+        {"not ready: kept unjudged", -1, 1.6f, std::nullopt},
+        {"within the limit", 1, 0.5f, true},
+        {"beyond 1.6 x limit and nearer someone else", 1, 2.5f, false, true, false},
+        {"beyond 1.6 x limit but nearer the user than anyone", 1, 1.6f, true},
+        {"beyond 1.6 x limit with no one else to compare", 0, 2.5f, true},
+        {"beyond the limit, within 1.6 x", 1, 1.2f, true},
+        {"unconfirmed: within the limit", 1, 0.5f, true, false},
+        {"unconfirmed: beyond the limit, within 1.3 x: not learned, not held against it", 1, 1.2f, std::nullopt,
+         false, false},
+        {"unconfirmed: beyond 1.3 x limit", 1, 1.3f, false, false, false},
+        {"unconfirmed: beyond 1.3 x limit with no one else to compare", 0, 1.3f, false, false, false},
     };
     for (const Case& c : cases) {
         Profile p;
         p.fill(c.others < 0 ? 3 : 6);
         const FeaturePrint print = beside(corner(0), c.you);
         if (c.others > 0)
-            p.identity->addOther(beside(print, 0.5f, 1), 0);
+            p.identity->addOther(beside(print, 2.0f, 1), 0);
         p.printer.near = print;
-        p.printer.far = beside(print, 0.1f, 2);
+        p.printer.far = beside(print, 0.3f, 2);
         const int count = p.identity->count();
         EXPECT_EQ(p.identity->learnYou(p.box, *p.frame, 100, c.confirmed), c.result) << c.what;
-        if (c.result == false) {
+        if (!c.kept) {
             EXPECT_EQ(p.identity->count(), count) << c.what;
             EXPECT_EQ(p.printer.farCalls, 0) << c.what << ": no far print";
             EXPECT_FALSE(QFileInfo::exists(p.path)) << c.what << ": no save";
@@ -331,8 +335,8 @@ TEST(Identity, FarPrintsOfAFreshProfileWaitForFourPrintsOlderThan8Seconds)
     Profile p;
     float step = 0;
     for (double now = 100; now <= 112; now += 0.5) {
-        p.printer.near = scalar(step += 0.1f);
-        p.printer.far = scalar(step += 0.1f);
+        p.printer.near = scalar(step += 0.2f);
+        p.printer.far = scalar(step += 0.2f);
         p.learn(now);
         if (now < 112) {
             EXPECT_TRUE(p.identity->selfFar().empty()) << "at " << now;
@@ -389,6 +393,30 @@ TEST(Identity, PrintsOfAnotherRevisionAreNotLoaded)
     p.identity->save(10);
     EXPECT_EQ(p.stored().size(), 6u);
     EXPECT_TRUE(p.identity->file().setAsidePath().isEmpty()) << "a sound file of another model is replaced";
+}
+
+TEST(Identity, AProfileOfTheOlderPrinterIsSkippedAndLearnedAgain)
+{
+    Profile p;
+    writeAll(p.path, profileBytes(1, {corner(0), corner(1), corner(2), corner(3), corner(4), corner(5)}));
+    p.printer.revisionNumber = 2;
+    p.reload();
+    EXPECT_EQ(p.identity->count(), 0) << "prints of another printer cannot be compared";
+    EXPECT_EQ(p.identity->judge(corner(0, 2)).isYou, false);
+
+    // The seated user fills the profile again.
+    double now = 100;
+    for (int i = 0; i < 6; ++i, now += 0.5) {
+        p.printer.near = beside(corner(0, 2), 0.2f * float(i));
+        p.printer.far = beside(corner(0, 2), 0.2f * float(i), 1);
+        p.learn(now);
+    }
+    EXPECT_TRUE(p.identity->ready());
+    EXPECT_TRUE(p.identity->judge(beside(corner(0, 2), 0.1f)).isYou);
+    p.identity->save(now);
+    const ProfileCodec::Decoded stored = ProfileCodec::decode(readAll(p.path), 2);
+    EXPECT_EQ(int(stored.prints.size()), p.identity->count());
+    EXPECT_TRUE(ProfileCodec::decode(readAll(p.path), 1).prints.empty()) << "the older printer's prints are gone";
 }
 
 TEST(Identity, AnUnreadableFileIsKeptAsideAndTheProfileLearnedAgain)
@@ -466,10 +494,10 @@ TEST(Identity, ForgettingDropsTheUserButNotOthers)
 TEST(Identity, SummaryForTheWatchLog)
 {
     Profile p;
-    EXPECT_EQ(p.identity->summary(), "views 0 others 0 far90 0.00 other10 0.00 limit 0.50");
+    EXPECT_EQ(p.identity->summary(), "views 0 others 0 far90 0.00 other10 0.00 limit 0.95");
     p.fill(6);
     p.identity->addOther(beside(corner(0), 0.7f), 0);
-    EXPECT_EQ(p.identity->summary(), "views 6 others 1 far90 0.00 other10 0.70 limit 0.50");
+    EXPECT_EQ(p.identity->summary(), "views 6 others 1 far90 0.00 other10 0.70 limit 0.95");
 }
 
 TEST(Identity, PrintsOnlyFacesLargeEnough)

@@ -75,12 +75,12 @@ TEST(YouChoice, LearningCountsPrintsUnlikeTheSeatedUser)
 {
     World w;
     makeReady(w);
-    const FeaturePrint unlike = beside(corner(0), 0.9f);
+    const FeaturePrint unlike = beside(corner(0), 1.6f);
     w.identity.addOther(beside(unlike, 0.5f, 1), 0);
     w.you().youID = 1;
     w.analyse(9, {face(1, faceAt(0.5, 0.5, 0.2))});
     w.track(1)->notYouCount = 1;
-    // 0.9 from the user, beyond 1.6 x 0.5, and nearer someone else.
+    // 1.6 from the user, beyond 1.6 x 0.95, and nearer someone else.
     choose(w, 10, {face(1, faceAt(0.5, 0.5, 0.2), unlike)});
     EXPECT_EQ(w.track(1)->notYouCount, 2);
     choose(w, 11, {face(1, faceAt(0.5, 0.5, 0.2), beside(corner(0), 0.2f))});
@@ -114,18 +114,24 @@ TEST(YouChoice, DeskFacesBeforeTheProfileIsReady)
     }
 }
 
-TEST(YouChoice, OnceTheProfileIsReadyADeskFaceNeedsItsPrintsToVoteForTheUser)
+TEST(YouChoice, OnceTheProfileIsReadyADeskFaceIsTheUserUnlessItsPrintsRuleItOut)
 {
+    // The user in other light prints unlike their profile, yet must not be
+    // blurred by their own look: only prints clearly unlike the user count.
     struct Case {
         const char* what;
         double votes;
+        int deskNotYou;
+        int notYouCount;
         bool taken;
     };
     const Case cases[] = {
-        {"never judged", 0, false},
-        {"printed like someone else", -0.6, false},
-        {"printed like the user", 0.6, true},
-        {"printed like the user, then not, then like the user", 0.04, true},
+        {"never judged", 0, 0, 0, true},
+        {"printed beyond the limit", -0.6, 0, 0, true},
+        {"printed like the user", 0.6, 0, 0, true},
+        {"once clearly unlike the user", -0.6, 1, 0, true},
+        {"twice clearly unlike the user while the user was away", -0.6, 2, 0, false},
+        {"twice clearly unlike the user while taken for the user", -0.6, 0, 2, false},
     };
     for (const Case& c : cases) {
         World w;
@@ -133,8 +139,39 @@ TEST(YouChoice, OnceTheProfileIsReadyADeskFaceNeedsItsPrintsToVoteForTheUser)
         const Face desk = face(1, faceAt(0.5, 0.5, 0.2));
         w.analyse(9, {desk});
         w.track(1)->youVotes = c.votes;
+        w.track(1)->deskNotYou = c.deskNotYou;
+        w.track(1)->notYouCount = c.notYouCount;
         choose(w, 10, {desk});
         EXPECT_EQ(w.you().youID == 1, c.taken) << c.what;
+    }
+}
+
+TEST(YouChoice, ADeskFaceTakenByItsPlaceIsLearnedOnlyWithinTheLimit)
+{
+    // Prints 1.1 from the user (beyond the limit of 0.95, within 1.3 x) and
+    // 1.3 (beyond 1.3 x) from a face that no print or mark confirmed.
+    struct Case {
+        const char* what;
+        float you;
+        int notYouCount;
+        bool confirmed;
+        int added;
+    };
+    const Case cases[] = {
+        {"within the limit: learned, and the vote confirms it", 0.5f, 0, true, 1},
+        {"beyond the limit: neither learned nor held against it", 1.1f, 0, false, 0},
+        {"clearly unlike the user: counted against it", 1.3f, 1, false, 0},
+    };
+    for (const Case& c : cases) {
+        World w;
+        makeReady(w);
+        const int views = w.identity.count();
+        const FeaturePrint look = beside(corner(0), c.you);
+        choose(w, 10, {face(1, faceAt(0.5, 0.5, 0.2), look)});
+        ASSERT_EQ(w.you().youID, 1) << c.what;
+        EXPECT_EQ(w.track(1)->notYouCount, c.notYouCount) << c.what;
+        EXPECT_EQ(w.track(1)->youVotes > 0, c.confirmed) << c.what;
+        EXPECT_EQ(w.identity.count(), views + c.added) << c.what;
     }
 }
 
@@ -294,7 +331,7 @@ TEST(YouChoice, TakingOverTheUsersPlace)
     const Case cases[] = {
         {"a seat not yet settled", false, false, 0, 0, {}, {}, 0.05, false},
         {"a settled seat", true, false, 0, 0, {}, {}, 0.05, true},
-        {"a settled seat, a ready profile, unlike the user", true, true, -0.6, 0, {}, {}, 0.05, false},
+        {"a settled seat, a ready profile, printed beyond the limit", true, true, -0.6, 0, {}, {}, 0.05, true},
         {"a settled seat, a ready profile, like the user", true, true, 0.6, 0.6, {}, {}, 0.05, true},
         {"better votes", false, true, 0.5, 0.3, {}, {}, 0.05, true},
         {"no better votes", false, true, 0.5, 0.5, {}, {}, 0.05, false},

@@ -71,10 +71,10 @@ TEST(YouKeeping, AProbationEndsByItsPrints)
         bool goesOn;
     };
     const Case cases[] = {
-        {"few others: 0.55 is recognised", 2, {{0.55f, 0.3f}}, {}, 11, true, false},
-        {"few others: 0.75 is someone else", 2, {{0.75f, 0.9f}}, {}, 11, false, false},
-        {"few others: 0.65 goes on", 2, {{0.65f, 0.9f}}, {}, 14, false, true},
-        {"few others: 0.65 for more than 5 s", 2, {{0.65f, 0.9f}}, {}, 15.5, false, false},
+        {"few others: 0.95 is recognised", 2, {{0.95f, 0.3f}}, {}, 11, true, false},
+        {"few others: 1.1 is someone else", 2, {{1.1f, 1.3f}}, {}, 11, false, false},
+        {"few others: 1.0 goes on", 2, {{1.0f, 1.3f}}, {}, 14, false, true},
+        {"few others: 1.0 for more than 5 s", 2, {{1.0f, 1.3f}}, {}, 15.5, false, false},
         {"not printed yet", 2, {}, {}, 14, false, true},
         {"more others: nearer the user", 3, {{0.7f, 0.75f}}, {}, 11, true, false},
         {"more others: much nearer someone else", 3, {{0.5f, 0.44f}}, {}, 11, false, false},

@@ -72,14 +72,16 @@ inline bool viewFits(const Face& f, double maxYaw)
            b.y() + b.height() < 0.995;
 }
 
-// The user's looks: prints 0.21 apart around one face; other people 0.65 away.
+// The user's looks: prints 0.42 apart around one face, as the printer's prints
+// of one face in a moving head lie; a stranger 1.2 away, beyond 1.3 times the
+// lowest limit (1.105), as half of other people lie.
 inline FeaturePrint yourLook(int k)
 {
-    return Prints::beside(Prints::corner(0), 0.15f, k % 10);
+    return Prints::beside(Prints::corner(0), 0.3f, k % 10);
 }
 inline FeaturePrint strangersLook(int k = 0)
 {
-    return Prints::beside(Prints::beside(Prints::corner(0), 0.63f, 11), 0.05f * float(k % 3), 10);
+    return Prints::beside(Prints::beside(Prints::corner(0), 1.2f, 11), 0.05f * float(k % 3), 10);
 }
 
 struct World {

@@ -286,7 +286,7 @@ void readIdentities(SceneScript& script, Fields& f)
         identity.name = it.key();
         if (g.has(QStringLiteral("like"))) {
             identity.like = g.text(QStringLiteral("like"));
-            identity.distance = g.number(QStringLiteral("distance"), 0.65, 0, 100);
+            identity.distance = g.number(QStringLiteral("distance"), 1.1, 0, 100);
         }
         identity.spread = g.number(QStringLiteral("spread"), identity.spread, 0, 100);
         const QJsonValue photo = g.take(QStringLiteral("photo"));

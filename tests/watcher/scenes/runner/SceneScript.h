@@ -54,7 +54,7 @@ struct SceneScript {
         std::optional<Photo> photo;
         std::optional<QString> like;
         double distance = 0;
-        double spread = 0.15;
+        double spread = 0.3;
         // The user's face profile holds this identity's prints at the start.
         bool profile = false;
     };
