@@ -71,7 +71,6 @@ const std::vector<Model> kModels = {
     {"bodyPose", "posenet.onnx", 385, 1 / 127.5f, 127.5f, {}},
     {"handJoints", "handlandmark-lite.onnx", 224, 1 / 255.f, 0, {"Identity", "Identity_1"}},
     {"facePrint", "faceres.onnx", 192, 1, 0, {}},
-    {"facePrintOld", "faceprint.onnx", 150, 1, 0, {}},
 };
 
 // One model's run alone, on the group photo squeezed into its input.

@@ -67,12 +67,12 @@ TEST(NeuralNet, RunsOnTheChosenRuntimeWithNamedOutputs) {
 }
 
 TEST(NeuralNet, RunsAgainWithTheSameBuffersAndResults) {
-    auto net = NeuralNet::load(ModelFiles::path("faceres.onnx"), DetectorModels::tested(), 3, 150, 150);
+    auto net = NeuralNet::load(ModelFiles::path("faceres.onnx"), DetectorModels::tested(), 3, 192, 192);
     ASSERT_TRUE(net);
     const cv::Mat photo = Photos::load(Photos::astronaut());
     ASSERT_FALSE(photo.empty());
     cv::Mat chip;
-    cv::resize(photo(cv::Rect(150, 30, 150, 150)), chip, cv::Size(150, 150));
+    cv::resize(photo(cv::Rect(150, 30, 150, 150)), chip, cv::Size(192, 192));
     EXPECT_FALSE(net->setImage(photo, 1, 0));  // not the input's size
     ASSERT_TRUE(net->setImage(chip, 1, 0));
     ASSERT_TRUE(net->run());

@@ -159,10 +159,14 @@ TEST(RealDetectors, PrintsOfOnePersonAreNearerThanOfOthers) {
     const auto mirror = printer.print(*mirrored, cropOf(mirroredFaces[0]), false);
     ASSERT_TRUE(near && far && mirror);
     EXPECT_EQ(near->revision, printer.revision());
+    double squares = 0;
+    for (float v : near->values) squares += double(v) * v;
+    EXPECT_NEAR(squares, 1.0, 1e-5) << "prints have length 1";
+    // Within the lowest limit recognition uses; other people beyond its starting limit.
     const float same = *FeaturePrint::distance(*near, *mirror);
     const float sameFar = *FeaturePrint::distance(*near, *far);
-    EXPECT_LT(same, 0.5f);
-    EXPECT_LT(sameFar, 0.6f);
+    EXPECT_LT(same, 0.85f);
+    EXPECT_LT(sameFar, 0.85f);
     const auto others = DetectorModels::get().faces.faces(*group, {QRectF(0, 0, 1, 1)})[0];
     ASSERT_EQ(others.size(), 4u);
     for (const auto& other : others) {
@@ -170,7 +174,7 @@ TEST(RealDetectors, PrintsOfOnePersonAreNearerThanOfOthers) {
         ASSERT_TRUE(print);
         const float d = *FeaturePrint::distance(*near, *print);
         EXPECT_GT(d, same);
-        EXPECT_GT(d, 0.55f);
+        EXPECT_GT(d, 0.95f);
     }
 }
 
