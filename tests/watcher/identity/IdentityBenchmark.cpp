@@ -1,5 +1,6 @@
 // The cost of judging a print against a full profile (160 prints of the user
-// and 200 of others, 128 numbers each, as the face-print model gives), of the
+// and 200 of others, 1024 numbers each of length about 1, as the face printer
+// gives), of the
 // adaptive limit, and of the recognition steps of one analysis with the user
 // at the desk and a visitor behind (the printer's own time left out).
 #include "platform/Defaults.h"
@@ -18,10 +19,10 @@ namespace {
 
 FeaturePrint randomPrint(std::mt19937& random)
 {
-    std::normal_distribution<float> normal(0, 0.05f);
+    std::normal_distribution<float> normal(0, 0.03f);
     FeaturePrint print;
     print.revision = 1;
-    print.values.resize(128);
+    print.values.resize(1024);
     for (float& v : print.values)
         v = normal(random);
     return print;
