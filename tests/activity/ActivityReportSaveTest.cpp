@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -151,26 +152,48 @@ TEST_F(ActivityReportSave, StartsInDocumentsOrElseTheHomeFolder)
     }
 }
 
-// Without an application to open it, the user learns where the report went.
+// Without an application to open it, the user learns where the report went:
+// with no desktop opener at all, and with one that starts but finds no
+// application for a PDF (it says so by its exit status, after it started).
 TEST_F(ActivityReportSave, WithNothingToOpenItTellsWhereTheReportIs)
 {
-    const QString target = dir.file("report.pdf");
-    // No desktop opener to be found.
-    ScopedEnv env{{"PATH", QFile::encodeName(dir.file("no-programs"))}};
-    QString said;
-    whenModal<QFileDialog>([&](QFileDialog* dialog) {
-        dialog->selectFile(target);
-        QMetaObject::invokeMethod(dialog, "accept");
-    });
-    auto note = whenModal<QMessageBox>([&](QMessageBox* box) {
-        said = box->text() + '\n' + box->informativeText();
-        box->accept();
-    });
-    ActivityReport::save(ReportPeriod::today);
-    delete note.data();
+    struct Case {
+        const char* what;
+        const char* opener; // the script put on PATH as xdg-open; none: no opener
+    };
+    const Case cases[] = {{"no opener", nullptr}, {"an opener without a PDF viewer", "#!/bin/sh\nexit 3\n"}};
+    for (const Case& c : cases) {
+        const QString programs = dir.file(QString("programs-%1").arg(c.opener ? "opener" : "none"));
+        ASSERT_TRUE(QDir().mkpath(programs));
+        if (c.opener) {
+            QFile script(programs + "/xdg-open");
+            ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+            script.write(c.opener);
+            script.close();
+            script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        ScopedEnv env{{"PATH", QFile::encodeName(programs)}};
+        const QString target = dir.file(QString("report-%1.pdf").arg(c.opener ? "opener" : "none"));
+        QString said;
+        whenModal<QFileDialog>([&](QFileDialog* dialog) {
+            dialog->selectFile(target);
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        QPointer<QTimer> note = whenModal<QMessageBox>([&](QMessageBox* box) {
+            said = box->text() + '\n' + box->informativeText();
+            box->accept();
+        });
+        ActivityReport::save(ReportPeriod::today);
+        // The opener's verdict arrives on the main loop.
+        QDeadlineTimer deadline(30000);
+        while (said.isEmpty() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        delete note.data();
 
-    EXPECT_TRUE(QFile::exists(target));
-    EXPECT_TRUE(said.contains(target)) << said.toStdString();
+        EXPECT_TRUE(QFile::exists(target)) << c.what;
+        EXPECT_TRUE(said.startsWith("The report was saved, but no application could open it.")) << c.what;
+        EXPECT_TRUE(said.contains(target)) << c.what << ": " << said.toStdString();
+    }
 }
 
 } // namespace
