@@ -14,6 +14,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProcess>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -152,6 +153,19 @@ TEST_F(ActivityReportSave, StartsInDocumentsOrElseTheHomeFolder)
     }
 }
 
+// Makes a folder of programs holding `script` as the desktop's opener, xdg-open
+// (none: an empty folder).
+bool putOpener(const QString& folder, const QByteArray& script)
+{
+    if (!QDir().mkpath(folder))
+        return false;
+    if (script.isNull())
+        return true;
+    QFile file(folder + "/xdg-open");
+    return file.open(QIODevice::WriteOnly) && file.write(script) == script.size() &&
+           file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
 // Without an application to open it, the user learns where the report went:
 // with no desktop opener at all, and with one that starts but finds no
 // application for a PDF (it says so by its exit status, after it started).
@@ -159,21 +173,14 @@ TEST_F(ActivityReportSave, WithNothingToOpenItTellsWhereTheReportIs)
 {
     struct Case {
         const char* what;
-        const char* opener; // the script put on PATH as xdg-open; none: no opener
+        QByteArray opener; // the script put on PATH as xdg-open; null: no opener
     };
-    const Case cases[] = {{"no opener", nullptr}, {"an opener without a PDF viewer", "#!/bin/sh\nexit 3\n"}};
+    const Case cases[] = {{"no opener", {}}, {"an opener without a PDF viewer", "#!/bin/sh\nexit 3\n"}};
     for (const Case& c : cases) {
-        const QString programs = dir.file(QString("programs-%1").arg(c.opener ? "opener" : "none"));
-        ASSERT_TRUE(QDir().mkpath(programs));
-        if (c.opener) {
-            QFile script(programs + "/xdg-open");
-            ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-            script.write(c.opener);
-            script.close();
-            script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        }
+        const QString programs = dir.file(QString("programs-%1").arg(c.opener.isNull() ? "none" : "opener"));
+        ASSERT_TRUE(putOpener(programs, c.opener));
         ScopedEnv env{{"PATH", QFile::encodeName(programs)}};
-        const QString target = dir.file(QString("report-%1.pdf").arg(c.opener ? "opener" : "none"));
+        const QString target = dir.file(QString("report-%1.pdf").arg(c.opener.isNull() ? "none" : "opener"));
         QString said;
         whenModal<QFileDialog>([&](QFileDialog* dialog) {
             dialog->selectFile(target);
@@ -194,6 +201,38 @@ TEST_F(ActivityReportSave, WithNothingToOpenItTellsWhereTheReportIs)
         EXPECT_TRUE(said.startsWith("The report was saved, but no application could open it.")) << c.what;
         EXPECT_TRUE(said.contains(target)) << c.what << ": " << said.toStdString();
     }
+}
+
+// An opener that opens the report leaves nothing to say.
+TEST_F(ActivityReportSave, AnOpenerThatOpensItSaysNothing)
+{
+    const QString programs = dir.file("programs");
+    const QString opened = dir.file("opened");
+    ASSERT_TRUE(putOpener(programs, QString("#!/bin/sh\nprintf %s \"$1\" > '%1'\n").arg(opened).toUtf8()));
+    ScopedEnv env{{"PATH", QFile::encodeName(programs)}};
+    const QString target = dir.file("report.pdf");
+    QString said;
+    whenModal<QFileDialog>([&](QFileDialog* dialog) {
+        dialog->selectFile(target);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    QPointer<QTimer> note = whenModal<QMessageBox>([&](QMessageBox* box) {
+        said = box->text();
+        box->accept();
+    });
+    ActivityReport::save(ReportPeriod::today);
+    // Until the opener has ended and been heard.
+    QDeadlineTimer deadline(30000);
+    while (!QCoreApplication::instance()->findChildren<QProcess*>().isEmpty() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    delete note.data();
+
+    QFile got(opened);
+    ASSERT_TRUE(got.open(QIODevice::ReadOnly)) << "the opener ran";
+    EXPECT_EQ(QString::fromUtf8(got.readAll()), target);
+    EXPECT_EQ(said, "");
 }
 
 } // namespace
