@@ -1,13 +1,13 @@
 #include "activity/ActivityReport.h"
 
 #include "activity/Activity.h"
+#include "activity/DocumentOpener.h"
 #include "activity/PdfPages.h"
 #include "activity/ReportDocument.h"
 #include "platform/Clock.h"
 #include "platform/Platform.h"
 
 #include <QDateTime>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -17,7 +17,6 @@
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QTimer>
-#include <QUrl>
 
 #include <algorithm>
 #include <cmath>
@@ -125,13 +124,14 @@ void ActivityReport::save(ReportPeriod period)
     const QString path = dialog.selectedFiles().constFirst();
     QString error;
     if (write(path, period, &error)) {
-        if (QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
-            return;
-        // Nothing could show it (no PDF viewer, no desktop opener): say where it is.
-        QMessageBox note(QMessageBox::Information, QStringLiteral("Peeklid"),
-                         QStringLiteral("The report was saved, but no application could open it."), QMessageBox::Ok);
-        note.setInformativeText(QStringLiteral("It is in %1").arg(QDir::toNativeSeparators(path)));
-        note.exec();
+        DocumentOpener::open(path, [path] {
+            // Nothing could show it (no PDF viewer, no desktop opener): say where it is.
+            QMessageBox note(QMessageBox::Information, QStringLiteral("Peeklid"),
+                             QStringLiteral("The report was saved, but no application could open it."),
+                             QMessageBox::Ok);
+            note.setInformativeText(QStringLiteral("It is in %1").arg(QDir::toNativeSeparators(path)));
+            note.exec();
+        });
         return;
     }
     QMessageBox alert(QMessageBox::Warning, QStringLiteral("Peeklid"), QStringLiteral("The report couldn't be saved"),

@@ -17,6 +17,7 @@
 #include "platform/Shared.h"
 #include "platform/SystemClock.h"
 #include "platform/linux/DBusPauseEvents.h"
+#include "platform/linux/DesktopNotifications.h"
 #include "platform/linux/MainQueue.h"
 #include "platform/linux/MprisMedia.h"
 #include "platform/linux/PulseSoundOutput.h"
@@ -153,7 +154,7 @@ struct AppRoot::Parts {
 };
 
 AppRoot::Parts::Parts(QString socket, QString identity)
-    : delegate(AppDelegate::Services{prefs, cover, screens, mainQueue},
+    : delegate(AppDelegate::Services{prefs, cover, screens, mainQueue, watcher.state()},
                [this] {
                    AppDelegate::Hooks hooks;
                    hooks.becomeOnlyCopy = [this] { instance.listen(); };
@@ -167,6 +168,9 @@ AppRoot::Parts::Parts(QString socket, QString identity)
                    hooks.showSettings = [] { SettingsWindow::show(); };
                    hooks.showWatchTest = [this] { showWatchTest(); };
                    hooks.saveReport = [](ReportPeriod period) { ActivityReport::save(period); };
+                   hooks.notify = [](const QString& title, const QString& text) {
+                       return DesktopNotifications::send(QDBusConnection::sessionBus(), title, text);
+                   };
                    hooks.cameraDenied = [this] {
                        return cameraPermission.status() == CameraPermission::Status::noAccess;
                    };

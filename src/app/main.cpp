@@ -1,6 +1,7 @@
 #include "app/AppRoot.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/DisplayCheck.h"
+#include "app/shell/InfoCommand.h"
 #include "app/shell/ReportCommand.h"
 #include "app/shell/SingleInstance.h"
 
@@ -14,10 +15,12 @@ int main(int argc, char* argv[])
     if (const auto status = ReportCommand::run(argc, argv))
         return *status;
 
-    // A copy already running takes this launch's URLs; no display is needed for that.
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
+    if (const auto status = InfoCommand::run(arguments, QStringLiteral(PEEKLID_VERSION)))
+        return *status;
+    // A copy already running takes this launch's URLs; no display is needed for that.
     const QStringList urls = AppDelegate::urlArguments(arguments);
     const QString socket = SingleInstance::socketPath();
     const QString identity = SingleInstance::identity();

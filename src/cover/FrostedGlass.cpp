@@ -1,13 +1,17 @@
 #include "cover/FrostedGlass.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
 namespace {
 
-constexpr int boxRadius = 4;
 constexpr int boxPasses = 3;
+// Screen pixels of blur radius per pixel of box radius on the shrunk picture:
+// three box passes of radius b spread about as far as a blur of radius 30 b
+// over the full-size picture.
+constexpr double radiusPerBox = 30;
 
 // Averages each shrink x shrink block from every fourth pixel of every fourth
 // row of it: plenty for a picture that is blurred this strongly next, and it
@@ -49,9 +53,10 @@ void reduce(const QImage& in, int outWidth, int outHeight, std::vector<uint16_t>
 // One box pass along rows (stride 1) or columns (stride width), edges repeated.
 // Each line is copied into a padded buffer so the sliding window needs no
 // bounds checks.
-void box(std::vector<uint16_t>& plane, std::vector<uint16_t>& line, int count, int length, int stride, int next)
+void box(std::vector<uint16_t>& plane, std::vector<uint16_t>& line, int boxRadius, int count, int length, int stride,
+         int next)
 {
-    constexpr int window = 2 * boxRadius + 1;
+    const int window = 2 * boxRadius + 1;
     line.resize(size_t(length) + 2 * boxRadius + 1);
     for (int l = 0; l < count; ++l) {
         uint16_t* data = plane.data() + size_t(l) * next;
@@ -74,7 +79,7 @@ void box(std::vector<uint16_t>& plane, std::vector<uint16_t>& line, int count, i
 
 }
 
-QImage FrostedGlass::frost(const QImage& picture)
+QImage FrostedGlass::frost(const QImage& picture, int radius)
 {
     if (picture.isNull())
         return {};
@@ -86,11 +91,12 @@ QImage FrostedGlass::frost(const QImage& picture)
     thread_local std::vector<uint16_t> planes[3];
     reduce(source, width, height, planes);
 
+    const int boxRadius = std::max(1, int(std::lround(radius / radiusPerBox)));
     thread_local std::vector<uint16_t> line;
     for (auto& plane : planes)
         for (int pass = 0; pass < boxPasses; ++pass) {
-            box(plane, line, height, width, 1, width);
-            box(plane, line, width, height, width, 1);
+            box(plane, line, boxRadius, height, width, 1, width);
+            box(plane, line, boxRadius, width, height, width, 1);
         }
 
     // A slight lift toward grey takes out what contrast the blur left.

@@ -4,6 +4,8 @@
 #include "settings/Prefs.h"
 #include "platform/CoverBackend.h"
 
+#include <cmath>
+
 ScreenBlur::ScreenBlur(CoverBackend& backend, const Prefs& prefs) : backend_(backend), prefs_(prefs)
 {
     windows_.push_back(std::make_unique<CoverWindow>(backend_));
@@ -113,7 +115,9 @@ void ScreenBlur::strip()
         window->hideFallback();
         window->setTint(Qt::transparent);
     }
-    frosted_.reset();
+    picture_.reset();
+    frosted_ = {};
+    frostedRadius_ = 0;
 }
 
 void ScreenBlur::orderOut()
@@ -132,10 +136,17 @@ bool ScreenBlur::visible() const
 
 QImage ScreenBlur::frosted()
 {
-    if (!frosted_ && !visible())
-        frosted_ = FrostedGlass::frost(backend_.snapshot(windows_.front()->surface().frame()));
-    if (frosted_ && !frosted_->isNull())
-        return *frosted_;
+    if (!picture_ && !visible())
+        picture_ = backend_.snapshot(windows_.front()->surface().frame());
+    // The compositor would stack its layers' blurs; the picture gets their sum.
+    const auto [layers, radius] = Prefs::blur(prefs_.strength());
+    const int wanted = int(std::lround(radius * std::sqrt(double(layers))));
+    if (picture_ && !picture_->isNull() && (frosted_.isNull() || frostedRadius_ != wanted)) {
+        frosted_ = FrostedGlass::frost(*picture_, wanted);
+        frostedRadius_ = wanted;
+    }
+    if (!frosted_.isNull())
+        return frosted_;
     // Nothing could be read, or the cover already hides the screen: opaque.
     QImage solid(1, 1, QImage::Format_RGB32);
     solid.fill(LookInfo::solidColor());

@@ -50,8 +50,8 @@ private:
     void grow(int count);
     void stack();
     // The frosted picture of the screen, taken the first time a window needs it
-    // while the stack is still invisible; the solid colour when no picture can
-    // be had.
+    // while the stack is still invisible and frosted as strongly as the
+    // strength asks; the solid colour when no picture can be had.
     QImage frosted();
     bool visible() const;
 
@@ -59,5 +59,9 @@ private:
     const Prefs& prefs_;
     std::vector<std::unique_ptr<CoverWindow>> windows_;
     int used_ = 1;
-    std::optional<QImage> frosted_;
+    // The screen as it was before the cover, kept in memory while the screen
+    // is blurred so a change of strength can frost it again.
+    std::optional<QImage> picture_;
+    QImage frosted_;
+    int frostedRadius_ = 0;
 };

@@ -35,7 +35,8 @@ public:
     virtual bool reduceTransparency() const = 0;
 
     // What the screen area shows now (global coordinates), or a null image when
-    // it cannot be read. The picture is only for the caller to frost at once.
+    // it cannot be read. The picture is only for the caller to frost, and is
+    // never kept beyond the blur it serves.
     virtual QImage snapshot(const QRect& frame) = 0;
     // Readies the buffers a snapshot of the area needs, without reading the screen.
     virtual void prepareSnapshot(const QRect& /*frame*/) {}

@@ -15,6 +15,10 @@ struct ScreenInfo {
     std::optional<uint32_t> displayID;
     QString name;
     QRectF frame;
+    // The frame in the display server's pixels. On a scaled display Qt keeps a
+    // screen's top left in pixels but shrinks its size, so frames of screens
+    // that touch leave gaps; these touch. Empty when unknown: frame serves.
+    QRectF pixels;
     // The frame less panels and docks.
     QRectF available;
     // Physical size in millimetres as the display reports it, 0 x 0 when it

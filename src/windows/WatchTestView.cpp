@@ -27,9 +27,6 @@ constexpr int kSideInset = 16;
 constexpr int kSpacing = 10;
 constexpr int kBottomInset = 14;
 constexpr int kTextWidth = WatchTestView::windowWidth - 2 * kSideInset;
-// The cards keep room for a few people, so the window does not jump as
-// people come and go; more lines grow it, up to the cards' limit.
-constexpr int kCardLinesKept = 4;
 
 const QString kHelp = QStringLiteral(
     "Blue: you. Grey: not looking. Orange: starting to look. Red: looking at your screens, which blurs them all. "
@@ -75,9 +72,10 @@ WatchTestView::WatchTestView(const WatcherState& watcher, Prefs& prefs, PreviewF
     cards_->setFont(mono);
     cards_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     cards_->setFixedWidth(kTextWidth);
-    const int line = int(std::ceil(QFontMetricsF(mono).lineSpacing()));
-    cards_->setMinimumHeight(kCardLinesKept * line);
-    cards_->setMaximumHeight(WatchTestTexts::cardLines * line);
+    // The cards take the room the rest leaves, so the window never changes
+    // size as people come and go; lines beyond it are cut off at the bottom.
+    cards_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Ignored);
+    cards_->setMinimumHeight(int(std::ceil(QFontMetricsF(mono).lineSpacing())));
 
     map_ = new ScreenMapView(this);
     map_->setObjectName(QStringLiteral("screenMap"));
@@ -102,7 +100,7 @@ WatchTestView::WatchTestView(const WatcherState& watcher, Prefs& prefs, PreviewF
     below->setContentsMargins(kSideInset, 0, kSideInset, 0);
     below->setSpacing(kSpacing);
     below->addWidget(status_);
-    below->addWidget(cards_);
+    below->addWidget(cards_, 1);
     below->addWidget(map_);
     below->addWidget(help);
     below->addLayout(bottom);
@@ -110,9 +108,11 @@ WatchTestView::WatchTestView(const WatcherState& watcher, Prefs& prefs, PreviewF
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, kBottomInset);
     column->setSpacing(kSpacing);
-    column->setSizeConstraint(QLayout::SetFixedSize);
+
     column->addWidget(video);
     column->addLayout(below);
+
+    setFixedSize(windowWidth, windowHeight);
 
     // The desktop's usual key for closing a window.
     auto* closeKey = new QShortcut(QKeySequence::Close, this);

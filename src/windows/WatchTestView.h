@@ -22,6 +22,7 @@ class WatchTestView final : public QWidget {
     Q_OBJECT
 public:
     static constexpr int windowWidth = 720;
+    static constexpr int windowHeight = 700;
     // The picture's area, 16:9 across the whole width.
     static constexpr int videoHeight = 405;
     static constexpr int mapHeight = 130;

@@ -8,11 +8,13 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProcess>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -151,26 +153,86 @@ TEST_F(ActivityReportSave, StartsInDocumentsOrElseTheHomeFolder)
     }
 }
 
-// Without an application to open it, the user learns where the report went.
+// Makes a folder of programs holding `script` as the desktop's opener, xdg-open
+// (none: an empty folder).
+bool putOpener(const QString& folder, const QByteArray& script)
+{
+    if (!QDir().mkpath(folder))
+        return false;
+    if (script.isNull())
+        return true;
+    QFile file(folder + "/xdg-open");
+    return file.open(QIODevice::WriteOnly) && file.write(script) == script.size() &&
+           file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// Without an application to open it, the user learns where the report went:
+// with no desktop opener at all, and with one that starts but finds no
+// application for a PDF (it says so by its exit status, after it started).
 TEST_F(ActivityReportSave, WithNothingToOpenItTellsWhereTheReportIs)
 {
+    struct Case {
+        const char* what;
+        QByteArray opener; // the script put on PATH as xdg-open; null: no opener
+    };
+    const Case cases[] = {{"no opener", {}}, {"an opener without a PDF viewer", "#!/bin/sh\nexit 3\n"}};
+    for (const Case& c : cases) {
+        const QString programs = dir.file(QString("programs-%1").arg(c.opener.isNull() ? "none" : "opener"));
+        ASSERT_TRUE(putOpener(programs, c.opener));
+        ScopedEnv env{{"PATH", QFile::encodeName(programs)}};
+        const QString target = dir.file(QString("report-%1.pdf").arg(c.opener.isNull() ? "none" : "opener"));
+        QString said;
+        whenModal<QFileDialog>([&](QFileDialog* dialog) {
+            dialog->selectFile(target);
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        QPointer<QTimer> note = whenModal<QMessageBox>([&](QMessageBox* box) {
+            said = box->text() + '\n' + box->informativeText();
+            box->accept();
+        });
+        ActivityReport::save(ReportPeriod::today);
+        // The opener's verdict arrives on the main loop.
+        QDeadlineTimer deadline(30000);
+        while (said.isEmpty() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        delete note.data();
+
+        EXPECT_TRUE(QFile::exists(target)) << c.what;
+        EXPECT_TRUE(said.startsWith("The report was saved, but no application could open it.")) << c.what;
+        EXPECT_TRUE(said.contains(target)) << c.what << ": " << said.toStdString();
+    }
+}
+
+// An opener that opens the report leaves nothing to say.
+TEST_F(ActivityReportSave, AnOpenerThatOpensItSaysNothing)
+{
+    const QString programs = dir.file("programs");
+    const QString opened = dir.file("opened");
+    ASSERT_TRUE(putOpener(programs, QString("#!/bin/sh\nprintf %s \"$1\" > '%1'\n").arg(opened).toUtf8()));
+    ScopedEnv env{{"PATH", QFile::encodeName(programs)}};
     const QString target = dir.file("report.pdf");
-    // No desktop opener to be found.
-    ScopedEnv env{{"PATH", QFile::encodeName(dir.file("no-programs"))}};
     QString said;
     whenModal<QFileDialog>([&](QFileDialog* dialog) {
         dialog->selectFile(target);
         QMetaObject::invokeMethod(dialog, "accept");
     });
-    auto note = whenModal<QMessageBox>([&](QMessageBox* box) {
-        said = box->text() + '\n' + box->informativeText();
+    QPointer<QTimer> note = whenModal<QMessageBox>([&](QMessageBox* box) {
+        said = box->text();
         box->accept();
     });
     ActivityReport::save(ReportPeriod::today);
+    // Until the opener has ended and been heard.
+    QDeadlineTimer deadline(30000);
+    while (!QCoreApplication::instance()->findChildren<QProcess*>().isEmpty() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
     delete note.data();
 
-    EXPECT_TRUE(QFile::exists(target));
-    EXPECT_TRUE(said.contains(target)) << said.toStdString();
+    QFile got(opened);
+    ASSERT_TRUE(got.open(QIODevice::ReadOnly)) << "the opener ran";
+    EXPECT_EQ(QString::fromUtf8(got.readAll()), target);
+    EXPECT_EQ(said, "");
 }
 
 } // namespace

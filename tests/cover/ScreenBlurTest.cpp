@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 namespace {
 
 const QRect frame(0, 0, 1920, 1080);
@@ -146,6 +149,73 @@ INSTANTIATE_TEST_SUITE_P(Table, ScreenBlurFallback,
                                            FallbackCase{"Failing", true, true, false},
                                            FallbackCase{"NoWindowNumber", true, false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// How much of a page survives in a picture: the spread of its grey levels.
+double contrast(const QImage& picture)
+{
+    const QImage grey = picture.convertToFormat(QImage::Format_Grayscale8);
+    double sum = 0;
+    double squares = 0;
+    const double count = double(grey.width()) * grey.height();
+    for (int y = 0; y < grey.height(); ++y)
+        for (int x = 0; x < grey.width(); ++x) {
+            const double v = grey.constScanLine(y)[x];
+            sum += v;
+            squares += v * v;
+        }
+    const double mean = sum / count;
+    return std::sqrt(std::max(0.0, squares / count - mean * mean));
+}
+
+// A page of text: dark lines 12 pixels high every 36, in blocks of words.
+QImage page()
+{
+    QImage image(frame.size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    for (int y = 40; y + 12 < image.height(); y += 36)
+        for (int x = 60; x + 90 < image.width(); x += 140)
+            for (int row = y; row < y + 12; ++row)
+                for (int column = x; column < x + 90; ++column)
+                    image.setPixel(column, row, 0xff202020);
+    return image;
+}
+
+// Without the compositor's blur the frosted picture follows the strength, its
+// radius and, above 100 %, its layers: a weaker blur keeps more of the page.
+TEST(ScreenBlur, TheFrostedPictureFollowsTheStrength)
+{
+    double weaker = std::numeric_limits<double>::infinity();
+    for (int strength : {10, 40, 70, 100, 150, 200}) {
+        Fixture f;
+        f.backend.blurAvailable_ = false;
+        f.backend.snapshotPicture_ = page();
+        f.prefs.setStrength(strength);
+        auto blur = f.stack();
+        blur->dress();
+        const double kept = contrast(f.surface(*blur, 0).frosted());
+        EXPECT_LT(kept, weaker) << strength << " % keeps less of the page than a weaker strength";
+        weaker = kept;
+    }
+}
+
+// A change of strength while the screen is blurred frosts the picture taken
+// before again, without reading the covered screen.
+TEST(ScreenBlur, StrengthChangedWhileBlurredFrostsAgain)
+{
+    Fixture f;
+    f.backend.blurAvailable_ = false;
+    f.backend.snapshotPicture_ = page();
+    f.prefs.setStrength(10);
+    auto blur = f.stack();
+    blur->dress();
+    const QImage before = f.surface(*blur, 0).frosted();
+    f.surface(*blur, 0).setOpacity(1);
+
+    f.prefs.setStrength(200);
+    blur->dress();
+    EXPECT_LT(contrast(f.surface(*blur, 0).frosted()), contrast(before));
+    EXPECT_EQ(f.backend.snapshots(), 1);
+}
 
 TEST(ScreenBlur, SolidNeedsNoPictureAndStripClearsEverything)
 {

@@ -13,6 +13,7 @@
 #include "windows/WatchTestWindow.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
 
@@ -114,6 +115,26 @@ TEST(WatchTestWindow, FollowsWhatTheWatcherPublishes)
 
     w.watcher.setSomeoneLooking(false);
     EXPECT_EQ(status.palette().color(QPalette::WindowText), plain);
+}
+
+// The window keeps one size, 720 x 700, however many people are in view.
+TEST(WatchTestWindow, KeepsOneSizeWhateverIsInView)
+{
+    TestWindowWorld w;
+    w.window.show();
+    WatchTestView& view = *w.window.view();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view.size(), QSize(720, 700));
+    std::vector<WatchFace> crowd;
+    for (int64_t id = 1; id <= 12; ++id) {
+        crowd.push_back(person(id, WatchFace::Role::counting, QStringLiteral("#%1 counting").arg(id)));
+        w.watcher.setFaces(crowd);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(view.size(), QSize(720, 700)) << id << " in view";
+    }
+    const auto& cards = w.get<QLabel>(QStringLiteral("cards"));
+    const auto& map = w.get<ScreenMapView>(QStringLiteral("screenMap"));
+    EXPECT_LE(cards.geometry().bottom(), map.geometry().top()) << "the cards never run into the map";
 }
 
 TEST(WatchTestWindow, TheStoppedCameraLeavesNoPictureBehind)

@@ -7,6 +7,7 @@
 #include "settings/Prefs.h"
 #include "app/shell/SchemeUrl.h"
 #include "app/shell/StatusItem.h"
+#include "app/shell/WatchNotice.h"
 #include "platform/Defaults.h"
 #include "platform/Queue.h"
 #include "platform/Screens.h"
@@ -64,6 +65,7 @@ AppDelegate::Hooks::Hooks()
       setLoginItem([](bool on) { LoginItem::set(on); }),
       runsInstalled([] { return LoginItem::runsInstalled(); }),
       openMenu([](QMenu* menu) { StatusItem::popUp(menu); }),
+      notify([](const QString&, const QString&) { return false; }),
       terminate([] { QCoreApplication::quit(); })
 {
 }
@@ -88,6 +90,15 @@ void AppDelegate::applicationDidFinishLaunching()
 
     hooks_.reloadHotKeys();
     hooks_.startWatcher();
+
+    watchNotice_ = std::make_unique<WatchNotice>(s_.prefs, s_.watcher);
+    connect(watchNotice_.get(), &WatchNotice::noteChanged, this,
+            [this] { statusItem_->setWatchNote(watchNotice_->note()); });
+    connect(watchNotice_.get(), &WatchNotice::alert, this, [this](const QString& title, const QString& text) {
+        if (!hooks_.notify(title, text))
+            statusItem_->showMessage(title, text);
+    });
+    watchNotice_->start();
 
     connect(&s_.cover, &Cover::changed, this, &AppDelegate::updateStatusIcon);
     connect(&s_.prefs, &Prefs::changed, this, [this](const QString& key) {

@@ -22,6 +22,8 @@ class QMenu;
 class Queue;
 class Screens;
 class StatusItem;
+class WatchNotice;
+class WatcherState;
 
 // The application's one delegate: starts the components in order, owns the
 // status item and its menu, and answers URLs, reopening and quitting.
@@ -34,6 +36,7 @@ public:
         Cover& cover;
         Screens& screens;
         Queue& mainQueue;
+        const WatcherState& watcher;
     };
 
     // What the delegate asks of the rest of the application. The calls into the
@@ -58,6 +61,9 @@ public:
         std::function<bool()> runsInstalled;
         // Opens a menu at the pointer; the menu is handed over.
         std::function<void(QMenu*)> openMenu;
+        // Hands a notice to the desktop; false when it has no way to show one,
+        // and the tray icon's message shows it instead.
+        std::function<bool(const QString& title, const QString& text)> notify;
         std::function<void()> terminate;
         // Whether to put an icon into the system tray at launch.
         bool trayIcon = true;
@@ -89,6 +95,8 @@ public:
 
     // The status item, once launching created it.
     StatusItem* statusItem() const { return statusItem_.get(); }
+    // Why watching does not run, once launching started following it.
+    WatchNotice* watchNotice() const { return watchNotice_.get(); }
     // Whether a "seconds" timer is waiting to show the screens.
     bool autoShowPending() const { return autoShow_.has_value(); }
 
@@ -107,6 +115,7 @@ private:
     Services s_;
     Hooks hooks_;
     std::unique_ptr<StatusItem> statusItem_;
+    std::unique_ptr<WatchNotice> watchNotice_;
     // The pending auto-show: a timer on the main queue runs only while its
     // number is still the one stored here.
     std::optional<uint64_t> autoShow_;

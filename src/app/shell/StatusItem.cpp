@@ -40,7 +40,28 @@ void StatusItem::setBlurred(bool blurred)
         tray_->show();
 }
 
-QString StatusItem::toolTip() const { return QString::fromLatin1(hint) + QLatin1Char('\n') + description_; }
+void StatusItem::setWatchNote(const QString& note)
+{
+    if (note == watchNote_)
+        return;
+    watchNote_ = note;
+    if (tray_ && !symbol_.isEmpty())
+        tray_->setToolTip(toolTip());
+}
+
+void StatusItem::showMessage(const QString& title, const QString& text)
+{
+    if (tray_)
+        tray_->showMessage(title, text, QSystemTrayIcon::Warning);
+}
+
+QString StatusItem::toolTip() const
+{
+    QString text = QString::fromLatin1(hint) + QLatin1Char('\n') + description_;
+    if (!watchNote_.isEmpty())
+        text += QLatin1Char('\n') + watchNote_;
+    return text;
+}
 
 void StatusItem::popUp(QMenu* menu)
 {

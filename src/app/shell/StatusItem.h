@@ -22,6 +22,11 @@ public:
     ~StatusItem() override;
 
     void setBlurred(bool blurred);
+    // A line for the tooltip on why watching does not run; empty for none.
+    void setWatchNote(const QString& note);
+    const QString& watchNote() const { return watchNote_; }
+    // A message balloon from the tray icon, for desktops without notifications.
+    void showMessage(const QString& title, const QString& text);
     // "eye" or "eye.slash".
     const QString& symbol() const { return symbol_; }
     // What a click would do, for screen readers and the tooltip.
@@ -41,4 +46,5 @@ private:
     std::unique_ptr<QSystemTrayIcon> tray_;
     QString symbol_;
     QString description_;
+    QString watchNote_;
 };

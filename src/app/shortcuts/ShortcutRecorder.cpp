@@ -77,9 +77,11 @@ void ShortcutRecorder::stop()
     if (!recording_)
         return;
     recording_.reset();
-    emit recordingChanged();
+    // The rows redraw on the change below and show which keys are taken: the
+    // hot keys must know that first.
     hotKeys_.setSuspended(false);
     hotKeys_.reload();
+    emit recordingChanged();
 }
 
 void ShortcutRecorder::handle(const KeyPress& press)
@@ -115,8 +117,10 @@ void ShortcutRecorder::handle(const KeyPress& press)
         }
     }
     setMessage(std::nullopt);
-    prefs_.setShortcut(shortcut, action);
+    // Stored once the hot keys are live again, so the reload the change
+    // triggers learns whether another application holds the keys.
     stop();
+    prefs_.setShortcut(shortcut, action);
 }
 
 bool ShortcutRecorder::eventFilter(QObject* watched, QEvent* event)

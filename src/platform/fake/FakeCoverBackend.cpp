@@ -61,6 +61,8 @@ QImage FakeCoverBackend::snapshot(const QRect& frame)
     ++snapshots_;
     if (snapshotFails_)
         return {};
+    if (!snapshotPicture_.isNull())
+        return snapshotPicture_;
     // A small page of stripes stands in for the screen's content.
     QImage image(std::max(1, frame.width() / 10), std::max(1, frame.height() / 10), QImage::Format_RGB32);
     for (int y = 0; y < image.height(); ++y)

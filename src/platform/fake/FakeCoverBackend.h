@@ -68,6 +68,8 @@ public:
     bool noWindowNumbers_ = false;
     // Snapshots come back null (the screen cannot be read).
     bool snapshotFails_ = false;
+    // The screen's content a snapshot reads; a page of fine stripes when null.
+    QImage snapshotPicture_;
     void setReduceTransparency(bool on);
     // A compositor arrives (true) or leaves (false), announced.
     void setCompositing(bool on);

@@ -7,6 +7,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <utility>
+
 QtScreens::QtScreens()
 {
     auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
@@ -41,21 +43,43 @@ ScreenInfo QtScreens::describe(const QScreen* screen, const std::vector<RandrOut
 {
     ScreenInfo info;
     info.displayID = DisplayId::of(screen->manufacturer(), screen->model(), screen->serialNumber(), screen->name());
-    info.name = screen->model().isEmpty() ? screen->name() : screen->model();
+    info.name = displayName(screen->model(), screen->name());
     info.frame = screen->geometry();
     info.available = screen->availableGeometry();
     info.devicePixelRatio = screen->devicePixelRatio();
-    const QRect& logical = screen->geometry();
-    const qreal ratio = info.devicePixelRatio;
-    const QRect native(qRound(logical.x() * ratio), qRound(logical.y() * ratio), qRound(logical.width() * ratio),
-                       qRound(logical.height() * ratio));
+    const QRect native = pixelFrame(screen->geometry(), info.devicePixelRatio);
+    info.pixels = native;
     if (const RandrOutput* output = RandrOutputs::showing(outputs, screen->name(), native)) {
         info.physicalSizeMm = output->millimetres;
         info.builtIn = output->isBuiltIn();
+        if (!output->shows.isEmpty())
+            info.pixels = output->shows;
     } else {
         info.builtIn = RandrOutput::namedLikePanel(screen->name());
     }
     return info;
+}
+
+QString QtScreens::displayName(const QString& model, const QString& connector)
+{
+    if (!model.trimmed().isEmpty())
+        return model.trimmed();
+    if (RandrOutput::namedLikePanel(connector))
+        return QStringLiteral("built-in screen");
+    static const std::pair<const char*, const char*> kinds[] = {
+        {"HDMI", "HDMI screen"}, {"DP", "DisplayPort screen"}, {"DisplayPort", "DisplayPort screen"},
+        {"DVI", "DVI screen"},   {"VGA", "VGA screen"},        {"USB-C", "USB-C screen"},
+        {"Virtual", "virtual screen"}};
+    for (const auto& [prefix, description] : kinds)
+        if (connector.startsWith(QLatin1String(prefix), Qt::CaseInsensitive))
+            return QString::fromLatin1(description);
+    return QStringLiteral("screen");
+}
+
+QRect QtScreens::pixelFrame(const QRect& geometry, qreal devicePixelRatio)
+{
+    return {geometry.topLeft(),
+            QSize(qRound(geometry.width() * devicePixelRatio), qRound(geometry.height() * devicePixelRatio))};
 }
 
 std::vector<ScreenInfo> QtScreens::list() const

@@ -20,6 +20,12 @@ public:
 
     // `outputs`: the RandR outputs the screens are matched with.
     static ScreenInfo describe(const QScreen* screen, const std::vector<RandrOutput>& outputs);
+    // What to call a screen: the monitor's own name where it gives one (its
+    // model), else a plain description from the kind of its connector.
+    static QString displayName(const QString& model, const QString& connector);
+    // A screen's rectangle in the server's pixels from its Qt geometry, whose
+    // top left Qt keeps in pixels while it divides the size by the ratio.
+    static QRect pixelFrame(const QRect& geometry, qreal devicePixelRatio);
 
 private:
     void watch(QScreen* screen);

@@ -5,6 +5,7 @@
 #include "watcher/roles/LifeSigns.h"
 #include "watcher/roles/LookCatch.h"
 #include "watcher/scene/WatchMeasure.h"
+#include "watcher/setup/ScreenMap.h"
 #include "watcher/setup/WatchRules.h"
 #include "watcher/setup/WatchSpot.h"
 #include "watcher/tracks/WatchMotion.h"
@@ -126,9 +127,13 @@ Outcome person(const WatchMeasure& m, WatchTrack& track, const Context& context)
     out.caught = caught;
     if (context.record || context.detail) {
         const FaceTexts::Person seen{m, track, verdict, motion, caught, context.yawSign};
+        // A look the verdict counts on a screen, within its margin beside
+        // it, shows on that screen.
+        const std::optional<double> shownAim =
+            verdict.aim && verdict.looking ? std::optional(context.map.onNearest(*verdict.aim)) : verdict.aim;
         if (context.record)
             out.face = faceOf(m, track, FaceTexts::personRole(seen), FaceTexts::personLabel(seen),
-                              FaceTexts::personCard(seen), verdict.aim);
+                              FaceTexts::personCard(seen), shownAim);
         if (context.detail)
             out.detail = FaceTexts::personDetail(seen);
     }

@@ -19,7 +19,8 @@ struct Item {
     uint32_t id = 0;
     QString name;
     bool builtIn = false;
-    // In the screens' global coordinates (points), flipped so that y grows up.
+    // In the server's pixels where known, else in the global coordinates
+    // (points); flipped so that y grows up.
     ScreenMap::Rect frame;
     // Metres.
     double width = 0;
@@ -69,8 +70,10 @@ std::vector<Item> itemsOf(const std::vector<ScreenInfo>& screens)
         item.id = *screen.displayID;
         item.name = screen.builtIn ? QStringLiteral("built-in screen") : screen.name;
         item.builtIn = screen.builtIn;
-        item.frame = flippedFrame(screen.frame);
-        const Metres size = physicalSize(screen.physicalSizeMm, item.frame);
+        // Placed by the server's pixels, in which screens that touch touch;
+        // sized by Qt's points, as a screen without a physical size is.
+        item.frame = flippedFrame(screen.pixels.isEmpty() ? screen.frame : screen.pixels);
+        const Metres size = physicalSize(screen.physicalSizeMm, flippedFrame(screen.frame));
         item.width = size.width;
         item.height = size.height;
         items.push_back(std::move(item));
@@ -229,18 +232,28 @@ double ScreenMap::gap(double x) const
     return result;
 }
 
-QString ScreenMap::name(double x) const
+const ScreenMap::Screen* ScreenMap::nearest(double x) const
 {
-    if (screens.empty())
-        return QStringLiteral("screen");
-    const Screen* nearest = nullptr;
+    const Screen* found = nullptr;
     double best = std::numeric_limits<double>::infinity();
     for (const Screen& screen : screens) {
         const double d = std::abs(screen.rect.midX() - x) - screen.rect.width / 2;
         if (d < best) {
             best = d;
-            nearest = &screen;
+            found = &screen;
         }
     }
-    return nearest->name;
+    return found;
+}
+
+QString ScreenMap::name(double x) const
+{
+    const Screen* screen = nearest(x);
+    return screen ? screen->name : QStringLiteral("screen");
+}
+
+double ScreenMap::onNearest(double x) const
+{
+    const Screen* screen = nearest(x);
+    return screen ? std::clamp(x, screen->rect.minX(), screen->rect.maxX()) : x;
 }

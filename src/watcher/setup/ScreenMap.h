@@ -64,6 +64,11 @@ public:
     double gap(double x) const;
     // The name of the screen nearest to x, "screen" without screens.
     QString name(double x) const;
+    // x moved onto that nearest screen (x itself without screens).
+    double onNearest(double x) const;
 
     bool operator==(const ScreenMap&) const = default;
+
+private:
+    const Screen* nearest(double x) const;
 };

@@ -8,7 +8,8 @@ QString WatchStatus::text() const
     case Case::off: return QStringLiteral("Off");
     case Case::starting: return QStringLiteral("Starting the camera\u2026");
     case Case::noAccess: return QStringLiteral("Peeklid isn't allowed to use the camera");
-    case Case::noCamera: return QStringLiteral("No camera available (a laptop's camera is off while its lid is closed)");
+    case Case::noCamera:
+        return QStringLiteral("No camera found: connect one (a laptop's own camera is off while its lid is closed)");
     }
     return {};
 }

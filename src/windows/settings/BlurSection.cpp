@@ -69,7 +69,7 @@ QString BlurSection::strengthNote(int strength)
 {
     const int layers = Prefs::blur(strength).first;
     if (layers == 1)
-        return QStringLiteral("Up to 100 %: the same strength as Peeklid on your phone.");
+        return QStringLiteral("Up to 100 %: one layer of blur, stronger as the slider goes up.");
     return QStringLiteral("Extra strong: ") + QString::number(layers) +
            QStringLiteral(" layers of blur on each screen (uses more graphics power).");
 }

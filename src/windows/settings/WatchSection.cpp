@@ -168,7 +168,7 @@ WatchSection::WatchSection(const SettingsServices& services, ScreensModel& scree
     connect(test, &QPushButton::clicked, this, [hook = services.showWatchTest] { hook(); });
 
     setFooter(QStringLiteral(
-        "Anyone whose look lands on one of your screens (any of them, as arranged in Settings \u203A Displays): "
+        "Anyone whose look lands on one of your screens (any of them, as arranged in your desktop's display settings): "
         "standing, sitting beside you, walking past, far off at either side, half hidden, a quick glance. Looks "
         "elsewhere don't count, and you never do. All your screens blur at once, and stay blurred while they keep "
         "glancing. The camera picture is checked on this computer as it arrives, never saved or sent; your face "

@@ -185,6 +185,23 @@ TEST(Bubble, ClickTogglesTheButtonsTargets)
     EXPECT_FALSE(f.looksBlurred(two));
 }
 
+// With all screens together, one screen blurred on its own: every button
+// shows the blurred eye, and a click on any of them shows the screens.
+TEST(Bubble, ClickOnAnotherScreensButtonShowsTheBlurredTargets)
+{
+    for (const bool everyScreen : {true, false}) {
+        Fixture f(true, everyScreen);
+        f.prefs->setBlurScope(BlurScope::all);
+        f.cover->show(Cover::IDs{2});
+        const BubbleKey left = everyScreen ? one : roaming;
+        ASSERT_TRUE(f.looksBlurred(left)) << everyScreen;
+
+        f.click(left);
+
+        EXPECT_TRUE(f.cover->blurred().empty()) << everyScreen;
+    }
+}
+
 TEST(Bubble, ClickThatRemovesItsOwnButton)
 {
     Fixture f(false);

@@ -6,6 +6,7 @@
 #include "support/FakeWorld.h"
 #include "platform/fake/FakeQueue.h"
 #include "platform/fake/FakeScreens.h"
+#include "watcher/state/WatcherState.h"
 
 #include <QMenu>
 
@@ -62,8 +63,12 @@ struct ShellFixture {
             openedMenu.reset(menu);
         };
         hooks.terminate = record("terminate");
+        hooks.notify = [this](const QString& title, const QString& text) {
+            notices.push_back(title + ": " + text);
+            return true;
+        };
         hooks.trayIcon = false;
-        delegate = std::make_unique<AppDelegate>(AppDelegate::Services{prefs, cover, screens, queue},
+        delegate = std::make_unique<AppDelegate>(AppDelegate::Services{prefs, cover, screens, queue, watcher},
                                                  std::move(hooks));
     }
 
@@ -75,7 +80,10 @@ struct ShellFixture {
     FakeQueue& queue = world.mainQueue;
     Prefs& prefs = world.prefs;
     Cover& cover = world.cover;
+    WatcherState watcher;
     std::vector<std::string> calls;
+    // The desktop notifications given, as "title: text".
+    std::vector<QString> notices;
     // Runs inside the report action, as the save dialog would.
     std::function<void()> onReport;
     bool cameraDenied = false;

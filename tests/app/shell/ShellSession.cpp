@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QRegion>
 #include <QThread>
 
@@ -70,6 +71,7 @@ protected:
     struct Outcome {
         int exit = -1;
         QString err;
+        QString out;
     };
     // Runs a launch to its end in `env`, keeping what it wrote to standard error.
     Outcome launchIn(const QProcessEnvironment& env, const QStringList& arguments,
@@ -85,7 +87,8 @@ protected:
             return {};
         }
         return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-                QString::fromLocal8Bit(process.readAllStandardError())};
+                QString::fromLocal8Bit(process.readAllStandardError()),
+                QString::fromLocal8Bit(process.readAllStandardOutput())};
     }
     // This test's environment without any display.
     QProcessEnvironment headless() const
@@ -295,6 +298,26 @@ TEST_F(ShellSession, WithoutADisplayOneLineSaysAnX11SessionIsNeeded)
     EXPECT_EQ(unreachable.exit, 1);
     EXPECT_EQ(unreachable.err, "Peeklid needs an X11 session: cannot open the display :97.\n");
     EXPECT_FALSE(QFile::exists(socket_)) << "nothing was started";
+}
+
+// Asking for the usage or the version prints it and ends, with or without a
+// display or a running copy, and touches nothing.
+TEST_F(ShellSession, HelpAndVersionPrintAndExit)
+{
+    const Outcome help = launchIn(headless(), {"--help"});
+    EXPECT_EQ(help.exit, 0);
+    EXPECT_TRUE(help.out.startsWith("Usage: peeklid")) << help.out.toStdString();
+    EXPECT_TRUE(help.out.contains("--report today|yesterday|week|month|all PATH"));
+    EXPECT_EQ(help.err, "");
+    EXPECT_FALSE(QFile::exists(socket_)) << "nothing was started";
+
+    start();
+    ASSERT_TRUE(waitFor(answers));
+    const Outcome version = launchIn(env_, {"--version"});
+    EXPECT_EQ(version.exit, 0);
+    EXPECT_TRUE(QRegularExpression("^peeklid \\d+\\.\\d+\\S*\n$").match(version.out).hasMatch())
+        << version.out.toStdString();
+    EXPECT_EQ(version.err, "");
 }
 
 // Handing links to the running copy needs no display, even from another

@@ -113,7 +113,9 @@ INSTANTIATE_TEST_SUITE_P(
         RecordCase{"deleteRemoves", {{keys::del, Qt::NoModifier}}, std::nullopt, std::nullopt, 0, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ShortcutRecorder, AnAcceptedKeyIsStoredWhileSuspendedAndRegisteredAfter)
+// Stored once the hot keys are back, so the reload the change causes registers
+// the new keys and learns whether another application holds them.
+TEST(ShortcutRecorder, AnAcceptedKeyIsStoredOnceTheHotKeysAreBackAndRegistered)
 {
     RecorderWorld w;
     w.recorder.start(ShortcutAction::toggle);
@@ -122,7 +124,7 @@ TEST(ShortcutRecorder, AnAcceptedKeyIsStoredWhileSuspendedAndRegisteredAfter)
 
     w.recorder.handle({keys::q, Qt::ControlModifier});
 
-    EXPECT_EQ(w.grabbedWhenStored, 0u) << "the reload caused by storing registers nothing";
+    EXPECT_EQ(w.grabbedWhenStored, 2u) << "the reload caused by storing registers the shortcuts";
     EXPECT_EQ(w.globalKeys.grabbed().at(1), (FakeGlobalKeys::Combo{keys::q, GlobalKeys::control}));
     w.pointAt(2);
     EXPECT_TRUE(w.globalKeys.press({keys::q, GlobalKeys::control}));

@@ -452,3 +452,32 @@ TEST(PairStep, CountsALookerOnceAtTheFirstCatch)
 }
 
 }  // namespace
+
+namespace {
+
+// A look the verdict puts "on the" screen within its margin beside the edge is
+// shown on that screen, so the map's dot and the label agree.
+TEST(PairStep, ALookCountedOnAScreenIsShownOnIt)
+{
+    int beyondTheEdge = 0;
+    for (int yaw = -40; yaw <= 40; ++yaw) {
+        RolesWorld world;
+        WatchMeasure m = lookingFace();
+        m.yaw = yaw;
+        WatchTrack track = RolesWorld::track(m, 100);
+        world.step(m, track, 100);
+        const PairStep::Outcome out = world.step(m, track, 100 + 1.0 / 30);
+        ASSERT_TRUE(out.face);
+        if (!out.face->label.startsWith("Looking on the built-in screen"))
+            continue;
+        ASSERT_TRUE(out.face->aim) << yaw;
+        EXPECT_GE(*out.face->aim, -0.15) << yaw;
+        EXPECT_LE(*out.face->aim, 0.15) << yaw;
+        // At 1 m a head turned further than this looks past the panel's edge.
+        if (std::abs(yaw) > 9)
+            ++beyondTheEdge;
+    }
+    EXPECT_GT(beyondTheEdge, 0) << "some looks counted are beside the edge, within the margin";
+}
+
+} // namespace

@@ -91,6 +91,25 @@ TEST(ScreenMap, TouchingScreensArePlacedBesideTheirNeighbour)
     }
 }
 
+// Scaled by 2, Qt reports a 2880x1800 panel as (0, 0, 1440x900) and the
+// 3840x2160 monitor to its right as (2880, 0, 1920x1080): top lefts in the
+// server's pixels, sizes in points. The map places them by their pixels.
+TEST(ScreenMap, ScaledScreensThatTouchArePlacedBesideEachOther)
+{
+    ScreenInfo panel = laptop();
+    panel.pixels = {0, 0, 2880, 1800};
+    panel.devicePixelRatio = 2;
+    ScreenInfo monitor = external(2, {2880, 0});
+    monitor.pixels = {2880, 0, 3840, 2160};
+    monitor.devicePixelRatio = 2;
+
+    const ScreenMap map = ScreenMap::current({panel, monitor}, std::nullopt);
+    ASSERT_EQ(map.screens.size(), 2u);
+    expectRect(map.screens[0].rect, {-0.15, -0.19, 0.30, 0.19}, "panel");
+    expectRect(map.screens[1].rect, {0.17, -0.34, 0.60, 0.34}, "monitor");
+    EXPECT_EQ(map.gap(0.25), 0) << "a look at the monitor's inner part lands on it";
+}
+
 TEST(ScreenMap, AScreenTouchingOnlyAnotherExternalOneWaitsForItInALaterPass)
 {
     // Listed first, screen 3 touches screen 2 only, which touches the laptop.

@@ -14,7 +14,8 @@ TEST(WatchStatus, DisplayTexts)
              {WatchStatus::off(), "Off"},
              {WatchStatus::starting(), "Starting the camera\u2026"},
              {WatchStatus::noAccess(), "Peeklid isn't allowed to use the camera"},
-             {WatchStatus::noCamera(), "No camera available (a laptop's camera is off while its lid is closed)"},
+             {WatchStatus::noCamera(),
+              "No camera found: connect one (a laptop's own camera is off while its lid is closed)"},
          })
         EXPECT_EQ(c.status.text(), QString::fromUtf8(c.text));
     EXPECT_NE(WatchStatus::watching("A"), WatchStatus::watching("B")) << "the payload counts";

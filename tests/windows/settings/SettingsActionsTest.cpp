@@ -222,7 +222,7 @@ TEST_P(StrengthText, ValueAndCaption)
 INSTANTIATE_TEST_SUITE_P(
     Table, StrengthText,
     ::testing::Values(
-        StrengthCase{100, "100%", "Up to 100 %: the same strength as Peeklid on your phone."},
+        StrengthCase{100, "100%", "Up to 100 %: one layer of blur, stronger as the slider goes up."},
         StrengthCase{101, "101%", "Extra strong: 2 layers of blur on each screen (uses more graphics power)."},
         StrengthCase{150, "150%", "Extra strong: 3 layers of blur on each screen (uses more graphics power)."},
         StrengthCase{200, "200%", "Extra strong: 4 layers of blur on each screen (uses more graphics power)."}));

@@ -28,11 +28,18 @@ struct SettingsWorld {
     explicit SettingsWorld(std::vector<ScreenInfo> screens = twoScreens(), const QJsonObject& stored = {})
         : world(std::move(screens), stored)
     {
-        // As the shell does: the hot keys follow the stored shortcuts.
+        // As the shell does: the hot keys follow the stored shortcuts, and the
+        // change is told again once they know which keys are taken.
         QObject::connect(&world.prefs, &Prefs::changed, [this](const QString& key) {
-            if (key == QLatin1String("shortcuts"))
-                hotKeys.reload();
+            if (reannouncing)
+                return;
             writes << key;
+            if (key != QLatin1String("shortcuts"))
+                return;
+            hotKeys.reload();
+            reannouncing = true;
+            emit world.prefs.changed(key);
+            reannouncing = false;
         });
         hotKeys.reload();
     }
@@ -77,6 +84,7 @@ struct SettingsWorld {
     HotKeys hotKeys{world.prefs, world.cover, world.globalKeys};
     WatcherState watcher;
     QStringList writes;
+    bool reannouncing = false;
     bool loginEnabled = false;
     std::vector<bool> loginSets;
     int privacyOpened = 0;

@@ -178,6 +178,28 @@ TEST(ShortcutRows, AShortcutAnotherAppHoldsIsFlagged)
               (RowLook{"Ctrl+Alt+Q", true, false, "Every screen at once, whatever Which screens says"}));
 }
 
+// Recording keys another application holds flags them as soon as the hot keys
+// are back; a row already flagged stays flagged while another row records.
+TEST(ShortcutRows, RecordedKeysAnotherAppHoldsAreFlaggedAndOtherFlagsStay)
+{
+    SettingsWorld w;
+    const uint32_t ctrlAlt = GlobalKeys::control | GlobalKeys::alt;
+    w.world.globalKeys.holdElsewhere({keys::a, GlobalKeys::control | GlobalKeys::alt | GlobalKeys::super});
+    w.world.globalKeys.holdElsewhere({keys::q, ctrlAlt});
+    w.hotKeys.reload();
+    w.open();
+    ASSERT_EQ(lookOf(w, ShortcutAction::all).tone, Caption::Tone::red);
+
+    row(w, ShortcutAction::this_).recordButton()->click();
+    press(w.open(), Qt::Key_Q, Qt::ControlModifier | Qt::AltModifier, keys::q);
+
+    EXPECT_EQ(lookOf(w, ShortcutAction::this_),
+              (RowLook{"Ctrl+Alt+Q", true, false, "In use by another app: pick other keys", Caption::Tone::red}));
+    EXPECT_EQ(lookOf(w, ShortcutAction::all).note, "In use by another app: pick other keys");
+    EXPECT_EQ(lookOf(w, ShortcutAction::all).tone, Caption::Tone::red);
+    EXPECT_EQ(lookOf(w, ShortcutAction::toggle).tone, Caption::Tone::dimmed);
+}
+
 TEST(ShortcutRows, ClosingTheWindowEndsARecording)
 {
     SettingsWorld w;

@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StatusCase{"noAccess", true, WatchStatus::noAccess(), false, false,
                                  "Peeklid isn't allowed to use the camera", Caption::Tone::red, true},
                       StatusCase{"noCamera", true, WatchStatus::noCamera(), false, false,
-                                 "No camera available (a laptop's camera is off while its lid is closed)",
+                                 "No camera found: connect one (a laptop's own camera is off while its lid is closed)",
                                  Caption::Tone::red, false}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -109,7 +109,7 @@ std::optional<CameraDevice> GStreamerCameraSystem::fromDevice(GstDevice* device)
     gchar* name = gst_device_get_display_name(device);
     camera.name = QString::fromUtf8(name);
     g_free(name);
-    camera.kind = node.kind(driver);
+    camera.kind = node.kind(driver, camera.name);
     camera.source = QStringLiteral("v4l2src device=") + quoted(node.openPath());
     GstCaps* caps = gst_device_get_caps(device);
     camera.formats = CapsFormats::read(caps);

@@ -32,14 +32,54 @@ QString V4l2Node::openPath() const
     return name.isEmpty() ? devicePath_ : QStringLiteral("/dev/v4l/by-id/") + name;
 }
 
-CameraDevice::Kind V4l2Node::kind(const QString& driver) const
+namespace {
+QByteArray readWord(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.read(256).trimmed() : QByteArray();
+}
+}
+
+std::optional<CameraDevice::Kind> V4l2Node::portKind(const QString& usbDevice)
+{
+    const QDir device(usbDevice);
+    const QByteArray removable = readWord(device.filePath(QStringLiteral("removable")));
+    if (removable == "fixed")
+        return CameraDevice::Kind::builtIn;
+    if (removable == "removable")
+        return CameraDevice::Kind::external;
+    // The port as the firmware describes it: how it is wired, and where it sits.
+    const QByteArray wiring = readWord(device.filePath(QStringLiteral("port/connect_type")));
+    if (wiring == "hardwired")
+        return CameraDevice::Kind::builtIn;
+    if (wiring == "hotplug")
+        return CameraDevice::Kind::external;
+    if (readWord(device.filePath(QStringLiteral("port/physical_location/lid"))) == "yes")
+        return CameraDevice::Kind::builtIn;
+    if (readWord(device.filePath(QStringLiteral("port/physical_location/dock"))) == "yes")
+        return CameraDevice::Kind::external;
+    return std::nullopt;
+}
+
+bool V4l2Node::namedBuiltIn(const QString& name)
+{
+    static const char* const words[] = {"integrated", "built-in", "builtin", "internal", "laptop", "facetime",
+                                        "truevision", "true vision", "wide vision", "easycamera", "user facing",
+                                        "user-facing", "front camera", "notebook"};
+    for (const char* word : words)
+        if (name.contains(QLatin1String(word), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+CameraDevice::Kind V4l2Node::kind(const QString& driver, const QString& name) const
 {
     if (driver == QLatin1String("v4l2 loopback"))
         return CameraDevice::Kind::loopback;
     const QString node = QFileInfo(root_ + QStringLiteral("/sys/class/video4linux/") + QFileInfo(devicePath_).fileName())
                              .canonicalFilePath();
     if (node.isEmpty())
-        return CameraDevice::Kind::external;
+        return namedBuiltIn(name) ? CameraDevice::Kind::builtIn : CameraDevice::Kind::external;
     if (node.contains(QLatin1String("/devices/virtual/")))
         return CameraDevice::Kind::loopback;
     if (!node.contains(QLatin1String("/usb")))
@@ -47,9 +87,13 @@ CameraDevice::Kind V4l2Node::kind(const QString& driver) const
     // The USB device is the nearest folder above the node that says whether
     // its port is removable.
     for (QDir folder(node); folder.cdUp() && folder.path().contains(QLatin1String("/usb"));) {
-        QFile removable(folder.filePath(QStringLiteral("removable")));
-        if (removable.open(QIODevice::ReadOnly))
-            return removable.readAll().trimmed() == "fixed" ? CameraDevice::Kind::builtIn : CameraDevice::Kind::external;
+        if (!QFileInfo::exists(folder.filePath(QStringLiteral("removable"))))
+            continue;
+        if (const auto kind = portKind(folder.path()))
+            return *kind;
+        const QString product = QString::fromUtf8(readWord(folder.filePath(QStringLiteral("product"))));
+        return namedBuiltIn(name) || namedBuiltIn(product) ? CameraDevice::Kind::builtIn
+                                                           : CameraDevice::Kind::external;
     }
-    return CameraDevice::Kind::external;
+    return namedBuiltIn(name) ? CameraDevice::Kind::builtIn : CameraDevice::Kind::external;
 }

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -19,7 +21,10 @@ public:
     // `sysfsDevice`: where the node sits under /sys/devices, a USB interface
     // for a USB camera; `removable`: the port's own word, written to the USB
     // device's folder, the interface's parent.
-    void camera(const QString& sysfsDevice, const QString& removable = {})
+    // `usbFiles`: more of what the USB device's folder holds ("product",
+    // "port/connect_type", ...) and their contents.
+    void camera(const QString& sysfsDevice, const QString& removable = {},
+                const std::vector<std::pair<QString, QString>>& usbFiles = {})
     {
         write("/dev/video0", "");
         const QString node = "/sys/devices/" + sysfsDevice + "/video4linux/video0";
@@ -30,7 +35,10 @@ public:
             QDir usbDevice(dir_.path() + node);
             for (int up = 0; up < 3; ++up)
                 usbDevice.cdUp();
-            write(usbDevice.path().mid(dir_.path().size()) + "/removable", removable + "\n");
+            const QString folder = usbDevice.path().mid(dir_.path().size());
+            write(folder + "/removable", removable + "\n");
+            for (const auto& [file, text] : usbFiles)
+                write(folder + "/" + file, text + "\n");
         }
     }
     void link(const QString& folder, const QString& name)
@@ -58,6 +66,8 @@ struct KindCase {
     QString removable;
     QString driver;
     Kind kind;
+    QString deviceName = {};
+    std::vector<std::pair<QString, QString>> usbFiles = {};
 };
 
 class V4l2NodeKind : public testing::TestWithParam<KindCase> {};
@@ -67,8 +77,8 @@ TEST_P(V4l2NodeKind, TellsWhereTheCameraSits)
     const KindCase& c = GetParam();
     FakeRoot root;
     if (!c.sysfsDevice.isEmpty())
-        root.camera(c.sysfsDevice, c.removable);
-    EXPECT_EQ(V4l2Node("/dev/video0", root.path()).kind(c.driver), c.kind);
+        root.camera(c.sysfsDevice, c.removable, c.usbFiles);
+    EXPECT_EQ(V4l2Node("/dev/video0", root.path()).kind(c.driver, c.deviceName), c.kind);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -79,6 +89,25 @@ INSTANTIATE_TEST_SUITE_P(
                  Kind::external},
         KindCase{"UsbPortOfUnknownKind", "pci0000:00/0000:00:14.0/usb3/3-2/3-2:1.0", "unknown", "uvcvideo",
                  Kind::external},
+        // Laptops whose firmware leaves the port "unknown": what the platform
+        // says of the port, else the camera's own name, decides.
+        KindCase{"UnknownPortHardWired", "pci0000:00/0000:00:14.0/usb3/3-5/3-5:1.0", "unknown", "uvcvideo",
+                 Kind::builtIn, "USB2.0 HD UVC WebCam", {{"port/connect_type", "hardwired"}}},
+        KindCase{"UnknownPortInTheLid", "pci0000:00/0000:00:14.0/usb3/3-5/3-5:1.0", "unknown", "uvcvideo",
+                 Kind::builtIn, "USB2.0 HD UVC WebCam",
+                 {{"port/connect_type", "unknown"}, {"port/physical_location/lid", "yes"}}},
+        KindCase{"UnknownPortHotPlug", "pci0000:00/0000:00:14.0/usb3/3-2/3-2:1.0", "unknown", "uvcvideo",
+                 Kind::external, "Integrated Camera", {{"port/connect_type", "hotplug"}}},
+        KindCase{"UnknownPortIntegratedCamera", "pci0000:00/0000:00:14.0/usb3/3-5/3-5:1.0", "unknown", "uvcvideo",
+                 Kind::builtIn, "Integrated Camera: Integrated C", {}},
+        KindCase{"UnknownPortHpTrueVision", "pci0000:00/0000:00:14.0/usb1/1-7/1-7:1.0", "unknown", "uvcvideo",
+                 Kind::builtIn, "HP TrueVision HD Camera: HP Tru", {}},
+        KindCase{"UnknownPortFaceTimeByProduct", "pci0000:00/0000:00:14.0/usb1/1-6/1-6:1.0", "unknown", "uvcvideo",
+                 Kind::builtIn, "Camera", {{"product", "FaceTime HD Camera (Built-in)"}}},
+        KindCase{"UnknownPortPlugInWebcam", "pci0000:00/0000:00:14.0/usb3/3-2/3-2:1.0", "unknown", "uvcvideo",
+                 Kind::external, "HD Pro Webcam C920", {{"product", "HD Pro Webcam C920"}}},
+        KindCase{"RemovablePortWhateverTheName", "pci0000:00/0000:00:14.0/usb3/3-2/3-2:1.0", "removable",
+                 "uvcvideo", Kind::external, "Integrated Camera", {}},
         KindCase{"NotOnUsb", "pci0000:00/0000:00:05.0/intel-ipu6-isys", "", "isys", Kind::builtIn},
         KindCase{"VirtualDevice", "virtual", "", "akvcam", Kind::loopback},
         KindCase{"LoopbackDriverAnywhere", "platform/v4l2loopback.0", "", "v4l2 loopback", Kind::loopback},
