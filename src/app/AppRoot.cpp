@@ -39,6 +39,9 @@
 #include <QApplication>
 #include <QDBusConnection>
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace {
 QString idList(const Cover::IDs& ids)
 {
@@ -146,8 +149,15 @@ struct AppRoot::Parts {
 
     void showWatchTest() { watchTest.show(); }
 
-    Shutdown shutdown{
-        {[this] { watcher.saveForExit(); }, [this] { activity->saveIfNeeded(true); }, [this] { hush.restore(); }}};
+    // While the models load (seconds, more under load) the watcher's queue is
+    // busy and nothing it keeps has changed: no face was printed yet. A run
+    // ended then neither saves the watcher's state nor waits to take it down.
+    Shutdown shutdown{{[this] {
+                           if (!vision.loading())
+                               watcher.saveForExit();
+                       },
+                       [this] { activity->saveIfNeeded(true); }, [this] { hush.restore(); }}};
+    void endProcess();
     AppDelegate delegate;
     SingleInstance instance;
 };
@@ -188,7 +198,20 @@ AppRoot::Parts::Parts(QString socket, QString identity)
           [] { QCoreApplication::quit(); })
 {
     QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, &shutdown, &Shutdown::finish);
-    QObject::connect(&TerminationSignal::shared(), &TerminationSignal::received, &shutdown, &Shutdown::endProcess);
+    QObject::connect(&TerminationSignal::shared(), &TerminationSignal::received, &shutdown, [this] { endProcess(); });
+}
+
+void AppRoot::Parts::endProcess()
+{
+    if (!vision.loading()) {
+        shutdown.endProcess();
+        return;
+    }
+    shutdown.finish();
+    // The loading cannot be stopped halfway, and taking the watcher down would
+    // wait for it; everything worth keeping was saved by the shutdown.
+    std::fflush(nullptr);
+    std::_Exit(0);
 }
 
 AppRoot::AppRoot(QString socket, QString identity)
