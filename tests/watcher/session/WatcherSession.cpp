@@ -271,10 +271,12 @@ TEST_F(WatcherSession, ATerminationSignalWhileStartingEndsTheRunCleanly)
     ASSERT_TRUE(bus.waitForNewConnection(30000)) << "never asked for the session bus";
     ASSERT_EQ(::kill(pid_t(process.processId()), SIGTERM), 0);
     // The bus goes away: every connection is closed from now on.
-    for (int turn = 0; turn < 300 && process.state() != QProcess::NotRunning; ++turn) {
+    for (int turn = 0; turn < 300; ++turn) {
         while (QLocalSocket* connection = bus.nextPendingConnection())
             connection->abort();
-        bus.waitForNewConnection(100);
+        if (process.waitForFinished(50))
+            break;
+        bus.waitForNewConnection(50);
     }
     ASSERT_EQ(process.state(), QProcess::NotRunning) << "still running after the termination signal";
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
