@@ -157,7 +157,9 @@ struct AppRoot::Parts {
                                watcher.saveForExit();
                        },
                        [this] { activity->saveIfNeeded(true); }, [this] { hush.restore(); }}};
-    void endProcess();
+    // Ends the run by quitting or by a termination signal: the shutdown's
+    // saves, then at once when the models are still loading.
+    void finishRun();
     AppDelegate delegate;
     SingleInstance instance;
 };
@@ -197,17 +199,18 @@ AppRoot::Parts::Parts(QString socket, QString identity)
           },
           [] { QCoreApplication::quit(); })
 {
-    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, &shutdown, &Shutdown::finish);
-    QObject::connect(&TerminationSignal::shared(), &TerminationSignal::received, &shutdown, [this] { endProcess(); });
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, &shutdown, [this] { finishRun(); });
+    QObject::connect(&TerminationSignal::shared(), &TerminationSignal::received, &shutdown, [this] {
+        finishRun();
+        shutdown.endProcess();
+    });
 }
 
-void AppRoot::Parts::endProcess()
+void AppRoot::Parts::finishRun()
 {
-    if (!vision.loading()) {
-        shutdown.endProcess();
-        return;
-    }
     shutdown.finish();
+    if (!vision.loading())
+        return;
     // The loading cannot be stopped halfway, and taking the watcher down would
     // wait for it; everything worth keeping was saved by the shutdown.
     std::fflush(nullptr);

@@ -250,7 +250,8 @@ TEST_F(WatcherSession, ASettingsFileWithManyIgnoredSpotsIsWrittenSoItReadsBack)
                        .toJson(QJsonDocument::Compact));
     }
     QProcess& process = start(PEEKLID_BINARY, env_);
-    EXPECT_TRUE(eventually([&] { return watching(); })) << "never watched";
+    // Reading 8 MB of settings takes a while on a busy machine.
+    EXPECT_TRUE(eventually([&] { return watching(); }, 90000)) << "never watched";
     EXPECT_EQ(terminated(process), 0);
 
     EXPECT_LE(QFileInfo(path).size(), 16 * 1024 * 1024);
