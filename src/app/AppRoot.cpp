@@ -40,6 +40,9 @@
 #include <QApplication>
 #include <QDBusConnection>
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace {
 QString idList(const Cover::IDs& ids)
 {
@@ -147,8 +150,17 @@ struct AppRoot::Parts {
 
     void showWatchTest() { watchTest.show(); }
 
-    Shutdown shutdown{
-        {[this] { watcher.saveForExit(); }, [this] { activity->saveIfNeeded(true); }, [this] { hush.restore(); }}};
+    // While the models load (seconds, more under load) the watcher's queue is
+    // busy and nothing it keeps has changed: no face was printed yet. A run
+    // ended then neither saves the watcher's state nor waits to take it down.
+    Shutdown shutdown{{[this] {
+                           if (!vision.loading())
+                               watcher.saveForExit();
+                       },
+                       [this] { activity->saveIfNeeded(true); }, [this] { hush.restore(); }}};
+    // Ends the run by quitting or by a termination signal: the shutdown's
+    // saves, then at once when the models are still loading.
+    void finishRun();
     AppDelegate delegate;
     SingleInstance instance;
 };
@@ -191,8 +203,22 @@ AppRoot::Parts::Parts(QString socket, QString identity)
           },
           [] { QCoreApplication::quit(); })
 {
-    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, &shutdown, &Shutdown::finish);
-    QObject::connect(&TerminationSignal::shared(), &TerminationSignal::received, &shutdown, &Shutdown::endProcess);
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, &shutdown, [this] { finishRun(); });
+    QObject::connect(&TerminationSignal::shared(), &TerminationSignal::received, &shutdown, [this] {
+        finishRun();
+        shutdown.endProcess();
+    });
+}
+
+void AppRoot::Parts::finishRun()
+{
+    shutdown.finish();
+    if (!vision.loading())
+        return;
+    // The loading cannot be stopped halfway, and taking the watcher down would
+    // wait for it; everything worth keeping was saved by the shutdown.
+    std::fflush(nullptr);
+    std::_Exit(0);
 }
 
 AppRoot::AppRoot(QString socket, QString identity)

@@ -4,6 +4,7 @@
 #include "app/shell/InfoCommand.h"
 #include "app/shell/ReportCommand.h"
 #include "app/shell/SingleInstance.h"
+#include "platform/linux/TerminationSignal.h"
 
 #include <QApplication>
 
@@ -14,6 +15,11 @@ int main(int argc, char* argv[])
     // The report is decided from the raw arguments, before any application exists.
     if (const auto status = ReportCommand::run(argc, argv))
         return *status;
+
+    // From here on a termination signal ends the run cleanly with 0: before the
+    // application is up, at the next step that can stop; afterwards through
+    // the shutdown's saves.
+    TerminationSignal::catchFromNow();
 
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
@@ -41,6 +47,8 @@ int main(int argc, char* argv[])
     case SingleInstance::HandOff::replaced: break;
     }
 
+    if (TerminationSignal::arrived())
+        return 0;
     if (noDisplay) {
         std::fputs(qPrintable(*noDisplay + QLatin1Char('\n')), stderr);
         return 1;
@@ -55,6 +63,9 @@ int main(int argc, char* argv[])
     QApplication::setQuitOnLastWindowClosed(false);
 
     AppRoot root(socket, identity);
+    // Ended while starting: nothing was changed yet that needs saving or giving back.
+    if (TerminationSignal::arrived())
+        return 0;
     root.launch(urls);
     return QApplication::exec();
 }

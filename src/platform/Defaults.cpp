@@ -98,5 +98,10 @@ void Defaults::persistLocked() const
     // in memory and the next change tries again.
     if (!OwnerOnlyFolder::make(QFileInfo(path_).absolutePath()))
         return;
-    StoredFile::write(path_, QJsonDocument(stored_).toJson(QJsonDocument::Indented));
+    // Written as it is read back: compact, and never past the size load() takes,
+    // so no change can leave a file the next start would set aside.
+    const QByteArray data = QJsonDocument(stored_).toJson(QJsonDocument::Compact);
+    if (data.size() > kMaxFileSize)
+        return;
+    StoredFile::write(path_, data);
 }

@@ -5,6 +5,20 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <sys/stat.h>
+
+namespace {
+
+// Whether something other than a plain file stands at `path`: a folder, a
+// device, a FIFO, or a symbolic link, whose target is never ours to write.
+bool holdsOtherThanAFile(const QString& path)
+{
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && !S_ISREG(info.st_mode);
+}
+
+} // namespace
+
 QString StoredFile::moveAside(const QString& path)
 {
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
@@ -17,10 +31,9 @@ QString StoredFile::moveAside(const QString& path)
 
 bool StoredFile::replace(const QString& path, const QByteArray& data, bool& keepAside, QString& keptAs)
 {
-    const QFileInfo existing(path);
-    if (existing.exists() && !existing.isFile())
+    if (holdsOtherThanAFile(path))
         return false;
-    if (keepAside && existing.exists()) {
+    if (keepAside && QFileInfo::exists(path)) {
         const QString aside = moveAside(path);
         if (aside.isEmpty())
             return false;
@@ -32,6 +45,9 @@ bool StoredFile::replace(const QString& path, const QByteArray& data, bool& keep
 
 bool StoredFile::write(const QString& path, const QByteArray& data)
 {
+    // QSaveFile would write through a link to its target.
+    if (holdsOtherThanAFile(path))
+        return false;
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly))
         return false;

@@ -74,6 +74,13 @@ std::optional<std::vector<double>> readNumbers(const QJsonValue& value)
     return numbers;
 }
 
+// The spots are kept in the order they were added.
+void keepNewest(std::vector<Prefs::Spot>& spots)
+{
+    if (spots.size() > Prefs::maxIgnoredSpots)
+        spots.erase(spots.begin(), spots.end() - static_cast<std::ptrdiff_t>(Prefs::maxIgnoredSpots));
+}
+
 QString spotKey(uint32_t displayID) { return QStringLiteral("buttonSpot.") + QString::number(displayID); }
 
 QString shortcutKey(ShortcutAction action) { return QStringLiteral("shortcut.") + ShortcutActionInfo::name(action); }
@@ -171,6 +178,7 @@ void Prefs::load()
             for (const auto& numbers : inner)
                 if (numbers.size() == 5)
                     watchIgnored_.push_back({numbers[0], numbers[1], numbers[2], numbers[3], numbers[4]});
+        keepNewest(watchIgnored_);
     }
 
     watchLog_ = readBool(d_.object(QStringLiteral("watchLog")), false);
@@ -291,6 +299,7 @@ void Prefs::setWatchCameraScreen(uint32_t value)
 void Prefs::setWatchIgnored(std::vector<Spot> value)
 {
     watchIgnored_ = std::move(value);
+    keepNewest(watchIgnored_);
     QJsonArray spots;
     for (const Spot& spot : watchIgnored_)
         spots.append(QJsonArray{spot[0], spot[1], spot[2], spot[3], spot[4]});

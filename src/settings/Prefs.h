@@ -25,6 +25,9 @@ class Prefs final : public QObject {
     Q_OBJECT
 public:
     using Spot = std::array<double, 5>;
+    // The ignored spots kept at most, the newest: more are no room's pictures,
+    // and each costs every face a comparison.
+    static constexpr size_t maxIgnoredSpots = 1000;
 
     // The application's store, as its composition root built it.
     static Prefs& shared();

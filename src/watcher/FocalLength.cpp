@@ -19,6 +19,10 @@ constexpr double kSeatWidth = 0.03;
 constexpr double kFaceWidth = 0.15;
 constexpr double kLaptopDistance = 0.55;
 constexpr double kDeskDistance = 0.62;
+// The longest focal length a seat may give: a field of view of 20 degrees, the
+// narrowest a watching camera is taken to have. A longer one comes from a seat
+// no camera could have seen (a stored width far beyond the picture).
+const double kLongestSeatFocal = 0.5 / std::tan(10 * std::numbers::pi / 180);
 
 } // namespace
 
@@ -58,8 +62,11 @@ double FocalLength::current(FocalState& state, const DeskSeat& seat, const Watch
         return state.exifFocal / (kFullFrameDiagonal * a / std::sqrt(a * a + 1));
     }
     if (seat.samples >= kSeatSamples && seat.width > kSeatWidth) {
-        state.source = FocalSource::seat;
-        return (setup.laptop ? kLaptopDistance : kDeskDistance) * seat.width / kFaceWidth;
+        const double focal = (setup.laptop ? kLaptopDistance : kDeskDistance) * seat.width / kFaceWidth;
+        if (focal <= kLongestSeatFocal) {
+            state.source = FocalSource::seat;
+            return focal;
+        }
     }
     state.source = FocalSource::guess;
     return 0.5 / std::tan(setup.fovGuess / 2 * std::numbers::pi / 180);

@@ -113,6 +113,38 @@ TEST(Defaults, ASaveThatDoesNotFitOnTheDiskLeavesThePreviousFile)
     EXPECT_EQ(restarted.object("style"), QJsonValue("light"));
 }
 
+TEST(Defaults, WhatIsWrittenAlwaysReadsBack)
+{
+    TempDir dir;
+    const QString path = dir.file("settings.json");
+    // Near the read limit when written compactly, far past it indented.
+    QJsonArray spots;
+    for (int i = 0; i < 115000; ++i)
+        spots.append(QJsonArray{0.123456789, 0.234567891, 0.0345678912, 0.0456789123, 1});
+    {
+        Defaults d(path);
+        d.set("watchIgnored", spots);
+    }
+    EXPECT_LT(QFileInfo(path).size(), 16 * 1024 * 1024);
+    {
+        Defaults d(path);
+        EXPECT_TRUE(d.setAsidePath().isEmpty());
+        EXPECT_EQ(d.object("watchIgnored")->toArray().size(), 115000);
+        d.remove("watchIgnored");
+        // A store that would no longer read back is not written: the file keeps the last one that does.
+        const QByteArray before = read(path);
+        d.set("watchCamera", QString(17 * 1024 * 1024, QLatin1Char('x')));
+        EXPECT_EQ(read(path), before);
+        d.remove("watchCamera");
+        d.set("strength", 5);
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"settings.json"});
+    Defaults restarted(path);
+    EXPECT_TRUE(restarted.setAsidePath().isEmpty());
+    EXPECT_FALSE(restarted.hasStored("watchCamera"));
+    EXPECT_EQ(restarted.object("strength"), QJsonValue(5)) << "a later change that fits is written again";
+}
+
 TEST(Defaults, ConcurrentWritersLoseNothing)
 {
     Defaults d;

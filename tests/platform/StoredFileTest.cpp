@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 QByteArray contents(const QString& path)
 {
@@ -55,4 +57,30 @@ TEST(StoredFile, AWriteThatRunsOutOfSpaceFailsAndKeepsTheOldFile)
     EXPECT_EQ(contents(path), "old");
     EXPECT_TRUE(StoredFile::write(path, "new")) << "the space of the failed write is free again";
     EXPECT_EQ(contents(path), "new");
+}
+
+TEST(StoredFile, NeverWritesThroughALinkOrIntoAFifo)
+{
+    TempDir dir;
+    const QString other = dir.file("other.txt");
+    ASSERT_TRUE(StoredFile::write(other, "someone else's"));
+    const QString nowhere = dir.file("nowhere.txt");
+    const QString linked = dir.file("linked.json");
+    const QString dangling = dir.file("dangling.json");
+    const QString fifo = dir.file("fifo.json");
+    ASSERT_TRUE(QFile::link(other, linked));
+    ASSERT_TRUE(QFile::link(nowhere, dangling));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+
+    for (const QString& path : {linked, dangling, fifo}) {
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_FALSE(StoredFile::write(path, "ours"));
+        bool keepAside = true;
+        QString keptAs;
+        EXPECT_FALSE(StoredFile::replace(path, "ours", keepAside, keptAs));
+        EXPECT_TRUE(keptAs.isEmpty());
+        EXPECT_TRUE(QFileInfo(path).isSymLink() || QFileInfo(path).exists()) << "left where it was";
+    }
+    EXPECT_EQ(contents(other), "someone else's");
+    EXPECT_FALSE(QFileInfo::exists(nowhere));
 }

@@ -169,6 +169,25 @@ INSTANTIATE_TEST_SUITE_P(
                       IgnoredCase{"orderKept", "[[1,1,1,1,0],[2,2,2,2,1]]", {{1, 1, 1, 1, 0}, {2, 2, 2, 2, 1}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(Prefs, OnlyTheNewestIgnoredSpotsAreKept)
+{
+    const size_t stored = Prefs::maxIgnoredSpots + 5;
+    QJsonArray spots;
+    std::vector<Prefs::Spot> all;
+    for (size_t i = 0; i < stored; ++i) {
+        all.push_back({double(i), 0.5, 0.1, 0.1, 1});
+        spots.append(QJsonArray{double(i), 0.5, 0.1, 0.1, 1});
+    }
+    const std::vector<Prefs::Spot> newest(all.end() - Prefs::maxIgnoredSpots, all.end());
+    Fixture f({{"watchIgnored", spots}});
+    EXPECT_EQ(f.prefs().watchIgnored(), newest);
+
+    f.prefs().setWatchIgnored(all);
+    EXPECT_EQ(f.prefs().watchIgnored(), newest);
+    EXPECT_EQ(f.defaults.object("watchIgnored")->toArray().size(), qsizetype(Prefs::maxIgnoredSpots));
+    EXPECT_EQ(f.defaults.object("watchIgnored")->toArray().first().toArray().first().toDouble(), 5);
+}
+
 struct MigrationCase {
     const char* stored; // nullptr: absent
     const char* expected;

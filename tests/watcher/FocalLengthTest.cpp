@@ -41,6 +41,13 @@ TEST(FocalLength, TheFirstRuleThatAppliesGivesTheFocalLength)
         {"a learned seat at a laptop", 0, 0, learned, true, 0.55 * 0.2 / 0.15, FocalSource::seat},
         {"a learned seat at a desk", 0, 0, learned, false, 0.62 * 0.2 / 0.15, FocalSource::seat},
         {"a seat with too few samples", 0, 0, young, false, 0.5 / std::tan(35 * M_PI / 180), FocalSource::guess},
+        // A seat may say no more than a field of view of 20 degrees would.
+        {"a seat near the longest focal length", 0, 0, {2.8 * 0.15 / 0.62, {0.5, 0.5}, 60}, false, 2.8,
+         FocalSource::seat},
+        {"a seat too wide for any camera", 0, 0, {0.7, {0.5, 0.5}, 60}, false, 0.5 / std::tan(35 * M_PI / 180),
+         FocalSource::guess},
+        {"a seat whose focal length is infinite", 0, 0, {1e308, {0.5, 0.3}, 1000}, false,
+         0.5 / std::tan(35 * M_PI / 180), FocalSource::guess},
     };
     for (const FocalCase& c : cases) {
         SCOPED_TRACE(c.name);

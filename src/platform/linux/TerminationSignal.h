@@ -15,8 +15,16 @@ class QSocketNotifier;
 class TerminationSignal final : public QObject {
     Q_OBJECT
 public:
-    // The process-wide instance; it takes over the signals when first used.
+    // The process-wide instance; it takes over the signals when first used,
+    // and emits received() for one caught before it existed.
     static TerminationSignal& shared();
+
+    // Catches the signals from now on, before any event loop exists: one that
+    // comes now is kept for shared(). A broken pipe (SIGPIPE) stops ending the
+    // process too: the write fails instead. Safe to call more than once.
+    static void catchFromNow();
+    // Whether a termination signal was caught so far.
+    static bool arrived();
 
     // One not tied to the signal (tests call deliver()).
     TerminationSignal() = default;
@@ -29,8 +37,8 @@ signals:
     void received();
 
 private:
-    // Catches the signals from now on. Returns false when that could not be set up.
-    bool listen();
+    // Reads the signals caught from now on on the main thread.
+    void listen();
     void readPipe();
 
     QSocketNotifier* notifier_ = nullptr;

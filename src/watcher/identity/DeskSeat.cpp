@@ -42,6 +42,10 @@ std::optional<DeskSeat> DeskSeat::load(const Defaults& defaults)
     // averages meaningless, so such a seat is learned anew.
     if (a[0] < 0 || !(a[3] >= 0 && a[3] <= kMaxSamples))
         return std::nullopt;
+    // A face wider than the picture was never seen: such a width would place
+    // every face out of reach and never seat the user again.
+    if (a[0] > 1)
+        return std::nullopt;
     DeskSeat seat;
     seat.width = a[0];
     seat.centre = {a[1], a[2]};

@@ -35,8 +35,9 @@ struct DeskSeat {
     // seat is due to be written.
     bool learn(const QRectF& box);
 
-    // The stored seat: exactly 4 finite numbers with a whole, non-negative
-    // sample count within reach of a double; anything else is none.
+    // The stored seat: exactly 4 finite numbers, a width of at most the
+    // picture's and a whole, non-negative sample count within reach of a
+    // double; anything else is none.
     static std::optional<DeskSeat> load(const Defaults& defaults);
     void save(Defaults& defaults) const;
     static void remove(Defaults& defaults);

@@ -49,11 +49,22 @@ LogFile::LogFile(const QString& path)
     if (!OwnerOnlyFolder::make(QFileInfo(path).absolutePath()))
         return;
     // Created owner-only from the start rather than narrowed afterwards, so the
-    // file is never readable by others, not even for a moment.
-    fd_ = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY,
-                 S_IRUSR | S_IWUSR);
-    if (fd_ >= 0)
-        ::fchmod(fd_, S_IRUSR | S_IWUSR);
+    // file is never readable by others, not even for a moment. Never through a
+    // link, and without waiting: a FIFO put there would block the opening
+    // until a reader comes.
+    fd_ = ::open(QFile::encodeName(path).constData(),
+                 O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK, S_IRUSR | S_IWUSR);
+    if (fd_ < 0)
+        return;
+    // Only a plain file is the log: a FIFO or a device is left alone.
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd_);
+        fd_ = -1;
+        return;
+    }
+    ::fcntl(fd_, F_SETFL, O_APPEND);
+    ::fchmod(fd_, S_IRUSR | S_IWUSR);
 }
 
 LogFile::~LogFile()

@@ -19,7 +19,8 @@ public:
     static std::shared_ptr<LogFile> open(const QString& path = standardPath());
 
     // Creates the file's folder and the file as owner-only; an existing file
-    // is narrowed to owner-only too.
+    // is narrowed to owner-only too. Only a plain file at the path itself is
+    // written: a symbolic link, a FIFO or a device leaves the log closed.
     explicit LogFile(const QString& path);
     ~LogFile();
     LogFile(const LogFile&) = delete;

@@ -221,6 +221,9 @@ double ScreenMap::bottom() const
 
 double ScreenMap::gap(double x) const
 {
+    // A point nowhere (NaN) is beside every screen, not on one.
+    if (std::isnan(x))
+        return std::numeric_limits<double>::infinity();
     if (screens.empty())
         return std::max(0.0, std::abs(x) - kEmptyHalfWidth);
     double result = std::numeric_limits<double>::infinity();
@@ -234,7 +237,10 @@ double ScreenMap::gap(double x) const
 
 const ScreenMap::Screen* ScreenMap::nearest(double x) const
 {
-    const Screen* found = nullptr;
+    if (screens.empty())
+        return nullptr;
+    // The first screen stands when no distance compares (x is NaN).
+    const Screen* found = &screens.front();
     double best = std::numeric_limits<double>::infinity();
     for (const Screen& screen : screens) {
         const double d = std::abs(screen.rect.midX() - x) - screen.rect.width / 2;

@@ -14,8 +14,9 @@ struct FaceRange {
     // Metres sideways of the camera's axis, positive toward the picture's right.
     double lateral = 0;
 
-    // The focal length in picture widths, or a guess of 0.7 while none is known.
-    static double focalOrGuess(double focal) { return focal > 0 ? focal : 0.7; }
+    // The focal length in picture widths, or a guess of 0.7 while none is known
+    // (or none that can place a face: 0, negative or not finite).
+    static double focalOrGuess(double focal) { return focal > 0 && std::isfinite(focal) ? focal : 0.7; }
 
     // A face centred at `centreX` (video coordinates) and `width` picture widths wide.
     static FaceRange of(double centreX, double width, double focal)

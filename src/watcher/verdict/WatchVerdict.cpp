@@ -114,6 +114,9 @@ WatchVerdict WatchVerdict::judge(const WatchMeasure& m, const Context& context, 
             continue;
         }
         const double x = landing(gaze);
+        // A face too far to place (an infinite distance) lands nowhere.
+        if (!std::isfinite(x))
+            continue;
         const double g = map.gap(x);
         if (!aim || g < gap) {
             aim = x;

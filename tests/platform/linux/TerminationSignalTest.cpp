@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <unistd.h>
 #include <vector>
 
 TEST(TerminationSignal, SignalRunsHandlersInOrderOnTheMainThreadInsteadOfEnding)
@@ -27,4 +29,22 @@ TEST(TerminationSignal, SignalRunsHandlersInOrderOnTheMainThreadInsteadOfEnding)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     QCoreApplication::processEvents();
     EXPECT_EQ(ran, (std::vector<int>{1, 2}));
+}
+
+TEST(TerminationSignal, CaughtBeforeAnyLoopAndABrokenPipeNeverEndsTheProcess)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            TerminationSignal::catchFromNow();
+            int fds[2];
+            if (::pipe(fds) != 0)
+                ::_exit(3);
+            ::close(fds[0]);
+            const bool broken = ::write(fds[1], "x", 1) == -1 && errno == EPIPE;
+            ::raise(SIGTERM);
+            ::raise(SIGINT);
+            ::_exit(broken && TerminationSignal::arrived() ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }

@@ -89,6 +89,8 @@ TEST(DeskSeat, AStoredSeatThatIsNotFourSoundNumbersIsIgnored)
         {"a negative count", QJsonArray{0.2, 0.5, 0.5, -3}, {}},
         {"a count beyond any whole number kept", QJsonArray{0.2, 0.5, 0.5, 1e300}, {}},
         {"a negative width", QJsonArray{-0.2, 0.5, 0.5, 30}, {}},
+        {"a width beyond the picture", QJsonArray{1e308, 0.5, 0.3, 1000}, {}},
+        {"the whole picture's width", QJsonArray{1.0, 0.5, 0.3, 1000}, 1000},
     };
     for (const Case& c : cases) {
         Defaults defaults;

@@ -11,6 +11,7 @@
 #include <QTime>
 
 #include <ctime>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -112,6 +113,52 @@ TEST(LogFile, ALogThatCannotBeOpenedWritesNothingAndHarmsNothing)
         log->write(QStringLiteral("nor this"));
     }
     EXPECT_EQ(blocker.size(), 0);
+}
+
+TEST(LogFile, OnlyAPlainFileIsTheLogNeverALinkOrAFifo)
+{
+    TempDir dir;
+    const QString notes = dir.file(QStringLiteral("notes.txt"));
+    {
+        QFile file(notes);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("mine\n");
+    }
+    ::chmod(QFile::encodeName(notes).constData(), 0644);
+    const QString fifo = dir.file(QStringLiteral("fifo/watch.log"));
+    QDir().mkpath(dir.file(QStringLiteral("fifo")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QDir().mkpath(dir.file(QStringLiteral("linked")));
+    QDir().mkpath(dir.file(QStringLiteral("dangling")));
+    const QString linked = dir.file(QStringLiteral("linked/watch.log"));
+    const QString dangling = dir.file(QStringLiteral("dangling/watch.log"));
+    const QString nowhere = dir.file(QStringLiteral("nowhere.txt"));
+    ASSERT_TRUE(QFile::link(notes, linked));
+    ASSERT_TRUE(QFile::link(nowhere, dangling));
+
+    struct Case {
+        const char* what;
+        QString path;
+        bool reader;
+    };
+    const Case cases[] = {
+        {"a link to another file", linked, false},
+        {"a link to nothing yet", dangling, false},
+        {"a FIFO nobody reads", fifo, false},
+        {"a FIFO with a reader that goes away", fifo, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int reader = c.reader ? ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK) : -1;
+        auto log = LogFile::open(c.path);
+        EXPECT_FALSE(log->isOpen());
+        if (reader >= 0)
+            ::close(reader);
+        log->write("nowhere to go");
+    }
+    EXPECT_EQ(linesOf(notes), QStringList{QStringLiteral("mine")});
+    EXPECT_EQ(modeOf(notes), 0644u);
+    EXPECT_FALSE(QFileInfo::exists(nowhere));
 }
 
 TEST(LogFile, TheFileClosesWhenTheLastHolderLetsGo)

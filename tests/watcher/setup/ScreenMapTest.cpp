@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -196,6 +197,18 @@ TEST(ScreenMap, QueriesOverScreens)
         EXPECT_NEAR(map.gap(c.x), c.gap, 1e-9) << c.x;
         EXPECT_EQ(map.name(c.x), c.name) << c.x;
     }
+}
+
+TEST(ScreenMap, APointNowhereIsBesideEveryScreenAndStillNamesOne)
+{
+    const ScreenMap empty = ScreenMap::current({}, 5);
+    const ScreenMap two = ScreenMap::current({laptop(), external(2, {1440, -180}, {600, 340})}, std::nullopt);
+    for (const ScreenMap* map : {&empty, &two}) {
+        EXPECT_EQ(map->gap(std::nan("")), std::numeric_limits<double>::infinity());
+        EXPECT_FALSE(map->name(std::nan("")).isEmpty());
+        EXPECT_EQ(map->gap(std::numeric_limits<double>::infinity()), std::numeric_limits<double>::infinity());
+    }
+    EXPECT_EQ(two.name(std::nan("")), "built-in screen");
 }
 
 TEST(ScreenMap, WithoutScreensQueriesFallBackToABandUnderTheCamera)

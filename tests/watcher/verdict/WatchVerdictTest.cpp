@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -337,6 +338,37 @@ TEST(WatchVerdict, TheNoseMustAgree)
     const WatchVerdict byNose = Judging{}.of(with(face(), [](WatchMeasure& m) { m.turn = 40; }));
     EXPECT_EQ(byNose.why(), "head turned away (by the nose)");
     EXPECT_EQ(*byNose.aim, 0) << "the aim stays the yaw's";
+}
+
+TEST(WatchVerdict, AFocalLengthThatPlacesNoFaceIsGuessedAndAFaceOutOfReachLandsNowhere)
+{
+    struct Case {
+        const char* what;
+        double focal;
+        bool looking;
+    };
+    const Case cases[] = {
+        {"infinite", std::numeric_limits<double>::infinity(), true},
+        {"not a number", std::nan(""), true},
+        {"negative", -1, true},
+        {"so long the face stands infinitely far", 1.7e308, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const ScreenMap& map : {laptop(), ScreenMap{}}) {
+            Judging judging;
+            judging.focal = c.focal;
+            judging.map = map;
+            const WatchVerdict verdict = judging.of(face());
+            EXPECT_EQ(verdict.looking, c.looking);
+            if (c.looking) {
+                EXPECT_NEAR(verdict.distance, 1, 1e-12);
+            } else {
+                EXPECT_FALSE(verdict.aim);
+                EXPECT_EQ(verdict.reason, WatchVerdict::Reason::lookingAway);
+            }
+        }
+    }
 }
 
 TEST(WatchVerdict, WithoutScreensABandUnderTheCameraCounts)

@@ -7,7 +7,11 @@ OnDemandDetectors::~OnDemandDetectors() = default;
 
 VisionDetectors& OnDemandDetectors::loaded()
 {
-    std::call_once(once_, [this] { detectors_ = std::make_unique<VisionDetectors>(); });
+    std::call_once(once_, [this] {
+        loading_ = true;
+        detectors_ = std::make_unique<VisionDetectors>();
+        loading_ = false;
+    });
     return *detectors_;
 }
 

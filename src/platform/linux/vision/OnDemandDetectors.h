@@ -6,6 +6,7 @@
 #include "platform/HandDetector.h"
 #include "platform/LandmarkDetector.h"
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -28,6 +29,9 @@ public:
     BodyDetector& bodies() { return bodies_; }
     HandDetector& hands() { return hands_; }
     FacePrinter& printer() { return printer_; }
+
+    // Any thread: whether the models are being loaded right now.
+    bool loading() const { return loading_; }
 
 private:
     // Any thread: the detectors, loaded by the first caller.
@@ -89,6 +93,7 @@ private:
     };
 
     std::once_flag once_;
+    std::atomic<bool> loading_ = false;
     std::unique_ptr<VisionDetectors> detectors_;
     Faces faces_{*this};
     Landmarks landmarks_{*this};

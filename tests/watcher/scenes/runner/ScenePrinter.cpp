@@ -1,6 +1,6 @@
 #include "watcher/scenes/runner/ScenePrinter.h"
 
-#include <functional>
+#include <QHash>
 
 namespace {
 
@@ -36,27 +36,33 @@ ScenePrinter::ScenePrinter(const std::vector<SceneScript::Identity>& identities,
     centres_.resize(n);
     spreads_.resize(n);
     printed_.assign(n, 0);
+    QHash<QString, size_t> byName;
+    byName.reserve(qsizetype(n));
+    for (size_t i = 0; i < n; ++i)
+        byName.insert(identities[i].name, i);
     int corners = 0;
-    std::function<const FeaturePrint&(size_t)> centre = [&](size_t i) -> const FeaturePrint& {
-        FeaturePrint& print = centres_[i];
-        if (!print.values.empty())
-            return print;
-        const SceneScript::Identity& identity = identities[i];
-        if (identity.like) {
-            size_t base = 0;
-            while (identities[base].name != *identity.like)
-                ++base;
-            print = centre(base);
-            print.values[size_t(likeAxes + int(i) % (spreadAxes - likeAxes))] += float(identity.distance);
-        } else {
-            print.revision = 1;
-            print.values.assign(dims, 0.0f);
-            print.values[size_t(corners++ % likeAxes)] = cornerValue;
-        }
-        return print;
-    };
+    // Down a chain of likes to the first centre known or of its own, then the
+    // centres back up it: each identity's centre is made once.
+    std::vector<size_t> chain;
     for (size_t i = 0; i < n; ++i) {
-        centre(i);
+        chain.clear();
+        size_t at = i;
+        while (centres_[at].values.empty() && identities[at].like) {
+            chain.push_back(at);
+            at = byName.value(*identities[at].like);
+        }
+        if (centres_[at].values.empty()) {
+            FeaturePrint& own = centres_[at];
+            own.revision = 1;
+            own.values.assign(dims, 0.0f);
+            own.values[size_t(corners++ % likeAxes)] = cornerValue;
+        }
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+            centres_[*it] = centres_[at];
+            centres_[*it].values[size_t(likeAxes + int(*it) % (spreadAxes - likeAxes))] +=
+                float(identities[*it].distance);
+            at = *it;
+        }
         spreads_[i] = identities[i].spread;
     }
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 float distance(const FeaturePrint& a, const FeaturePrint& b)
@@ -34,6 +36,22 @@ TEST(ScenePrinter, IdentitiesLieAtTheirScriptedDistances)
     // 0.2 / √2 beside that centre.
     EXPECT_NEAR(distance(printer.printOf(0, 0), printer.printOf(1, 0)), std::sqrt(0.25 + 0.02), 1e-5);
     EXPECT_GT(distance(printer.printOf(0, 0), printer.printOf(2, 0)), 14);
+}
+
+TEST(ScenePrinter, EachLinkOfALongChainOfLikesLiesItsDistanceFromTheLast)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < 10000; ++i)
+        names.push_back("i" + std::to_string(i));
+    std::vector<SceneScript::Identity> identities;
+    // Listed from the far end of the chain, so each asks for a centre not made yet.
+    for (int i = 9999; i > 0; --i)
+        identities.push_back(identity(names[size_t(i)].c_str(), 0, names[size_t(i) - 1].c_str(), 0.65));
+    identities.push_back(identity("i0", 0));
+    const ScenePrinter printer(identities);
+    for (size_t i : {size_t(0), size_t(5000), size_t(9997)})
+        EXPECT_NEAR(distance(printer.printOf(i, 0), printer.printOf(i + 1, 0)), 0.65, 1e-4) << i;
+    EXPECT_GT(distance(printer.printOf(0, 0), printer.printOf(9999, 0)), 0.65);
 }
 
 TEST(ScenePrinter, PrintsTheFaceThatBestCoversTheCrop)

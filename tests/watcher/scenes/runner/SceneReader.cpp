@@ -2,7 +2,9 @@
 
 #include "watcher/scenes/runner/SceneError.h"
 
-#include <QFile>
+#include "activity/BoundedFile.h"
+
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -10,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <set>
@@ -148,6 +151,9 @@ SceneTime timeIn(const Fields& f, const QJsonValue& v, const QString& where)
             f.fail(where, "expected a number or a sum such as \"3 + dwell\"");
         const double sign = m.captured(1) == QStringLiteral("-") ? -1 : 1;
         const double factor = sign * (m.captured(2).isEmpty() ? 1 : m.captured(2).toDouble());
+        // So many digits that they read as infinity.
+        if (!std::isfinite(factor))
+            f.fail(where, "number out of range");
         if (m.captured(3) == QStringLiteral("dwell"))
             time.dwells += factor;
         else if (m.captured(3) == QStringLiteral("release"))
@@ -312,17 +318,38 @@ void readIdentities(SceneScript& script, Fields& f)
         g.done();
         script.identities.push_back(identity);
     }
-    for (const SceneScript::Identity& identity : script.identities)
-        if (identity.like && identityIndex(script, *identity.like) == script.identities.size())
+    const size_t count = script.identities.size();
+    QHash<QString, size_t> byName;
+    byName.reserve(qsizetype(count));
+    for (size_t i = 0; i < count; ++i)
+        byName.insert(script.identities[i].name, i);
+    std::vector<size_t> likes(count, count);
+    for (size_t i = 0; i < count; ++i) {
+        const SceneScript::Identity& identity = script.identities[i];
+        if (!identity.like)
+            continue;
+        likes[i] = byName.value(*identity.like, count);
+        if (likes[i] == count)
             f.fail(QStringLiteral("identities.") + identity.name + QStringLiteral(".like"), "no such identity");
-    // A chain of likes must end at an identity of its own.
-    for (const SceneScript::Identity& identity : script.identities) {
-        const SceneScript::Identity* at = &identity;
-        for (size_t steps = 0; at->like; ++steps) {
-            if (steps > script.identities.size())
-                f.fail(QStringLiteral("identities.") + identity.name + QStringLiteral(".like"), "goes round in a circle");
-            at = &script.identities[identityIndex(script, *at->like)];
+    }
+    // A chain of likes must end at an identity of its own. Each identity is
+    // walked once: a walk stops at one already known to end well.
+    enum class Walk : uint8_t { unseen, onTheWay, endsWell };
+    std::vector<Walk> walks(count, Walk::unseen);
+    std::vector<size_t> way;
+    for (size_t i = 0; i < count; ++i) {
+        way.clear();
+        size_t at = i;
+        while (at != count && walks[at] == Walk::unseen) {
+            walks[at] = Walk::onTheWay;
+            way.push_back(at);
+            at = likes[at];
         }
+        if (at != count && walks[at] == Walk::onTheWay)
+            f.fail(QStringLiteral("identities.") + script.identities[i].name + QStringLiteral(".like"),
+                   "goes round in a circle");
+        for (size_t passed : way)
+            walks[passed] = Walk::endsWell;
     }
 }
 
@@ -470,6 +497,14 @@ SceneScript::Expect readExpect(const SceneScript& script, Fields f, const QJsonV
                                                                             : "expected [from, to]");
         e.from = timeIn(f, v.toArray()[0], item(f.at(key), 0));
         e.to = timeIn(f, v.toArray()[1], item(f.at(key), 1));
+        // Under every sensitivity the scene is played with.
+        for (const WatchSensitivity sensitivity : script.settings.sensitivities) {
+            const WatchRules rules = WatchRules::forSensitivity(sensitivity);
+            if (e.from.value(rules) < 0)
+                f.fail(item(f.at(key), 0), "the window starts before 0");
+            if (e.to->value(rules) < e.from.value(rules))
+                f.fail(item(f.at(key), 1), "the window ends before it starts");
+        }
     }
     if (windows > 1)
         f.fail(f.at(QStringLiteral("within")), "give one of within, always and never");
@@ -618,10 +653,17 @@ SceneScript read(const QByteArray& json, const QString& file)
 
 SceneScript readFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw SceneError((path + QStringLiteral(": cannot be read: ") + file.errorString()).toStdString());
-    return read(file.readAll(), path);
+    // A FIFO or a device would block or never end; a scene is a few kilobytes.
+    const BoundedFile::Result file = BoundedFile::read(path, maxFileBytes);
+    switch (file.status) {
+    case BoundedFile::Status::read: return read(file.data, path);
+    case BoundedFile::Status::missing:
+        throw SceneError((path + QStringLiteral(": cannot be read: no such file")).toStdString());
+    case BoundedFile::Status::notRegular:
+        throw SceneError((path + QStringLiteral(": cannot be read: not a plain file")).toStdString());
+    case BoundedFile::Status::failed: break;
+    }
+    throw SceneError((path + QStringLiteral(": cannot be read: ") + file.error).toStdString());
 }
 
 }  // namespace SceneReader

@@ -72,6 +72,17 @@ TEST(SceneReader, MistakesNameTheFileAndTheField)
          "s.json: actions[0].do: expected blur, show"},
         {scene(oneActor, noBlur, QStringLiteral(R"(, "identities": {"x": {"like": "y"}, "y": {"like": "x"}})")),
          "s.json: identities.x.like: goes round in a circle"},
+        {scene(oneActor, noBlur, QStringLiteral(R"(, "identities": {"a": {"like": "b"}, "b": {"like": "c"}, "c": {"like": "b"}})")),
+         "s.json: identities.a.like: goes round in a circle"},
+        {scene(oneActor, QStringLiteral(R"({"expect": "blur", "within": [2, 1]})")),
+         "s.json: expectations[0].within[1]: the window ends before it starts"},
+        {scene(oneActor, QStringLiteral(R"({"expect": "blur", "never": [3, "3.1 - dwell"]})"),
+               QStringLiteral(R"(, "settings": {"sensitivity": ["maximum", "strict"]})")),
+         "s.json: expectations[0].never[1]: the window ends before it starts"},
+        {scene(oneActor, QStringLiteral(R"({"expect": "blur", "always": [-1, 1]})")),
+         "s.json: expectations[0].always[0]: the window starts before 0"},
+        {scene(oneActor, QStringLiteral(R"({"expect": "blur", "within": [0, "1%1 + dwell"]})").arg(QString(400, '0'))),
+         "s.json: expectations[0].within[1]: number out of range"},
     };
     for (const Case& c : cases) {
         const std::string error = errorOf(c.json);
@@ -129,4 +140,15 @@ TEST(SceneReader, TheExampleOfTheReadmeIsAScene)
         SceneReader::read(text.mid(from + 8, to - from - 8).toUtf8(), QStringLiteral("README.md"));
     EXPECT_EQ(script.actors.size(), 1u);
     EXPECT_EQ(script.expects.size(), 4u);
+}
+
+TEST(SceneReader, ALongChainOfLikesReadsWhole)
+{
+    const int count = 10000;
+    QString identities = QStringLiteral(R"("i0": {})");
+    for (int i = 1; i < count; ++i)
+        identities += QStringLiteral(R"(, "i%1": {"like": "i%2"})").arg(i).arg(i - 1);
+    const SceneScript script = SceneReader::read(
+        scene(oneActor, noBlur, QStringLiteral(R"(, "identities": {%1})").arg(identities)), QStringLiteral("s.json"));
+    EXPECT_EQ(script.identities.size(), size_t(count) + 1) << "the actor's own one besides";
 }

@@ -34,6 +34,14 @@ add_test(NAME SceneToolRefusesABrokenFile
                  $<TARGET_FILE:peeklid-scene> ${scene_files}/bad/bad-yaw.json
                  ${scene_files}/manual-blur.json ${CMAKE_CURRENT_BINARY_DIR}/scene-tool-stderr.txt)
 add_test(NAME SceneToolPassesAHeldScene COMMAND peeklid-scene ${scene_files}/manual-blur.json)
+# What is not a plain file is refused at once as a file that is not a scene:
+# an endless device, and a FIFO that nobody writes to.
+add_test(NAME SceneToolRefusesWhatIsNotAPlainFile
+         COMMAND sh -c "rm -f \"$1\" && mkfifo \"$1\" || exit 9; for f in /dev/zero \"$1\"; do \"$0\" \"$f\" 2>\"$2\"; s=$?; test $s -eq 2 && grep -q 'not a plain file' \"$2\" || exit 1; done"
+                 $<TARGET_FILE:peeklid-scene> ${CMAKE_CURRENT_BINARY_DIR}/scene-tool-fifo.json
+                 ${CMAKE_CURRENT_BINARY_DIR}/scene-tool-fifo-stderr.txt)
+# A stored desk seat no camera could have seen neither crashes the watcher nor hides a look.
+add_test(NAME SceneToolPlaysAStoredSeatOutOfReach COMMAND peeklid-scene ${scene_files}/stored-seat-out-of-reach.json)
 
 # The scenes of real faces (scenes/photos/), on the real face printer.
 add_executable(scene_photo_tests ${CMAKE_CURRENT_LIST_DIR}/photos/ScenePhotoTest.cpp
