@@ -35,3 +35,8 @@ add_executable(peeklid-face-acceptance ${vision_test_detectors}/FaceAcceptance.c
 target_include_directories(peeklid-face-acceptance PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 target_compile_options(peeklid-face-acceptance PRIVATE ${PEEKLID_WARNINGS})
 target_link_libraries(peeklid-face-acceptance PRIVATE peeklid_vision peeklid_watcher)
+
+add_executable(peeklid-far-face-readings ${vision_test_detectors}/FarFaceReadings.cpp ${vision_test_detectors}/Photos.cpp)
+target_include_directories(peeklid-far-face-readings PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+target_compile_options(peeklid-far-face-readings PRIVATE ${PEEKLID_WARNINGS})
+target_link_libraries(peeklid-far-face-readings PRIVATE peeklid_vision peeklid_watcher)
