@@ -24,6 +24,11 @@ struct ReadingTrust {
     // the head turned a little.
     double eyeSlack = 0;
 
+    // Degrees around the screens that a look read with the eyes' slack may
+    // reach at most, margin included: a head turned 30 degrees or more away
+    // is not looking, whatever the eyes might do.
+    static constexpr double widestWithEyes = 20;
+
     // For eyes `eyePixels` wide on a face `distance` metres away; eyes of 0
     // pixels (none measured) leave nothing to doubt.
     static ReadingTrust of(double eyePixels, double distance);

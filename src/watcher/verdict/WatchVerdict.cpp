@@ -135,7 +135,8 @@ WatchVerdict WatchVerdict::judge(const WatchMeasure& m, const Context& context, 
         return std::tan(radians(std::min(degrees, kWidestMargin))) * d + kToleranceSlack;
     };
     // Someone walking past looks where they go, whatever their eyes do.
-    const double eyeSlack = walking ? 0 : trust.eyeSlack;
+    const double eyeSlack =
+        walking ? 0 : std::clamp(ReadingTrust::widestWithEyes - margin, 0.0, trust.eyeSlack);
     const double tolerance = toleranceFor(extra + margin + eyeSlack);
     const auto landsWithin = [&](double head, double degrees) {
         const double gaze = gazeFor(head);
