@@ -14,8 +14,11 @@ constexpr double kSharpEyes = 16;
 // differ, and a detector's yaw off by 30 degrees or more in one of ten
 // (half of them by 13), while the nose's turn is off by 5 in half of them.
 constexpr double kSmallEyes = 12;
-// How far the detector's yaw of such a face is off in one reading of ten.
-constexpr double kSmallFaceYawError = 30;
+// How far beyond a look's reach the detector's yaw of such a face may read
+// before it overrules the nose: a face looking into the camera seldom reads
+// that far off, a face seen from the side, whose nose the landmarks place
+// badly, does.
+constexpr double kSmallFaceYawError = 15;
 // How far the nose's turn is off in one reading of ten with eyes of 12 to
 // 16 pixels.
 constexpr double kNoseError = 12;

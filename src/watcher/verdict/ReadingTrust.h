@@ -17,7 +17,8 @@ struct ReadingTrust {
     // Degrees the nose's turn may be off: the nose check allows that much more.
     double noseSlack = 0;
     // Degrees the detector's yaw may be off. When it is not 0 the nose's turn
-    // leads, and the yaw only overrules a look it misses by more than that.
+    // leads, and the yaw only overrules a look when it reads the head turned
+    // from the camera by more than the look's reach and this.
     double yawSlack = 0;
     // Degrees the eyes, whose pupils cannot be read, may turn the look
     // toward the screens: someone far away who looks into the camera with

@@ -143,10 +143,10 @@ WatchVerdict WatchVerdict::judge(const WatchMeasure& m, const Context& context, 
         return std::abs(gaze) < kLandsNowhere && map.gap(landing(gaze)) <= toleranceFor(degrees);
     };
     if (gap <= tolerance && noseLeads) {
-        // A head the detector sees turned far beyond its own error is turned away.
-        const HeadTurns yaws = headTurns(m, context.yawSign);
-        const double degrees = extra + margin + eyeSlack + trust.yawSlack;
-        if (std::none_of(yaws.begin(), yaws.end(), [&](double yaw) { return landsWithin(yaw, degrees); }))
+        // A head the detector sees turned from the camera far beyond its
+        // own error is turned away, such as a face seen from the side,
+        // whose nose the landmarks place badly.
+        if (m.yaw && std::abs(*m.yaw) > extra + margin + eyeSlack + trust.yawSlack)
             return refusal(verdict, Reason::turnedAway);
     } else if (gap <= tolerance && !m.bodyOnly && m.turn) {
         // The detector's yaw can be wrong far off the axis; the nose must

@@ -5,7 +5,8 @@ peeklid_tests(vision_tests platform/linux/vision peeklid_vision)
 set(vision_test_detectors ${CMAKE_CURRENT_LIST_DIR}/detectors)
 add_executable(detector_tests ${vision_test_detectors}/DetectorTestMain.cpp ${vision_test_detectors}/DetectorModels.cpp
                ${vision_test_detectors}/Photos.cpp ${vision_test_detectors}/RealDetectorsTest.cpp ${vision_test_detectors}/NeuralNetLoadTest.cpp
-               ${vision_test_detectors}/RuntimesAgreeTest.cpp ${vision_test_detectors}/SceneSweepTest.cpp)
+               ${vision_test_detectors}/RuntimesAgreeTest.cpp ${vision_test_detectors}/SceneSweepTest.cpp
+               ${vision_test_detectors}/PastedFaces.cpp ${vision_test_detectors}/FarLooksTest.cpp)
 target_include_directories(detector_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 target_compile_options(detector_tests PRIVATE ${PEEKLID_WARNINGS})
 target_link_libraries(detector_tests PRIVATE peeklid_vision peeklid_watcher GTest::gtest)
@@ -36,7 +37,8 @@ target_include_directories(peeklid-face-acceptance PRIVATE ${PROJECT_SOURCE_DIR}
 target_compile_options(peeklid-face-acceptance PRIVATE ${PEEKLID_WARNINGS})
 target_link_libraries(peeklid-face-acceptance PRIVATE peeklid_vision peeklid_watcher)
 
-add_executable(peeklid-far-face-readings ${vision_test_detectors}/FarFaceReadings.cpp ${vision_test_detectors}/Photos.cpp)
+add_executable(peeklid-far-face-readings ${vision_test_detectors}/FarFaceReadings.cpp ${vision_test_detectors}/Photos.cpp
+               ${vision_test_detectors}/PastedFaces.cpp)
 target_include_directories(peeklid-far-face-readings PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 target_compile_options(peeklid-far-face-readings PRIVATE ${PEEKLID_WARNINGS})
 target_link_libraries(peeklid-far-face-readings PRIVATE peeklid_vision peeklid_watcher)

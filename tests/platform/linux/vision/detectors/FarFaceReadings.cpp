@@ -24,6 +24,7 @@
 #include "platform/linux/vision/DlibLandmarkDetector.h"
 #include "platform/linux/vision/FrameImages.h"
 #include "platform/linux/vision/PoseNetBodyDetector.h"
+#include "platform/linux/vision/detectors/PastedFaces.h"
 #include "platform/linux/vision/detectors/Photos.h"
 #include "watcher/scene/LumaView.h"
 #include "watcher/scene/SceneFinder.h"
@@ -31,16 +32,11 @@
 
 namespace {
 
-const cv::Size kFrame(1280, 720);
+using PastedFaces::Face;
+const cv::Size kFrame = PastedFaces::frameSize;
 constexpr int kAnalyses = 12;
 // Faces narrower than this in their photo give no full-size reference.
 constexpr double kReferenceWidth = 70;
-
-struct Face {
-    std::string photo;
-    cv::Mat square;  // the face and what is around it, twice its width
-    double width = 0;  // the face's width in the square
-};
 
 // One reading of one analysis.
 struct Reading {
@@ -48,47 +44,6 @@ struct Reading {
     std::optional<double> yaw, pitch, turn, pupil, openness;
     double eyePixels = 0;
 };
-
-std::vector<Face> facesOf(BlazeFaceDetector& finder) {
-    std::vector<Face> faces;
-    std::vector<QRectF> regions = {SceneSearch::wholeFrame};
-    regions.insert(regions.end(), SceneSearch::tiles.begin(), SceneSearch::tiles.end());
-    for (const auto& path : Photos::withPeople()) {
-        const cv::Mat photo = Photos::load(path);
-        const FramePtr frame = FrameImages::fromBgr(photo);
-        if (!frame) continue;
-        SceneFound merged;
-        for (const auto& search : finder.faces(*frame, regions)) merged.merge(search);
-        for (const auto& found : merged.faces) {
-            const QRectF box = VideoGeometry::toImagePixels(found.observation.box, frame->width(), frame->height());
-            if (box.width() < kReferenceWidth) continue;
-            const int side = int(2 * box.width());
-            const cv::Rect part(int(box.center().x()) - side / 2, int(box.center().y()) - side / 2, side, side);
-            if ((part & cv::Rect(0, 0, photo.cols, photo.rows)) != part) continue;
-            faces.push_back({path.substr(path.rfind('/') + 1), photo(part).clone(), box.width()});
-        }
-    }
-    return faces;
-}
-
-// A grey frame with the face `width` pixels wide around `centre` (video
-// coordinates), moved by up to a pixel and with a little noise.
-FramePtr pasted(const Face& face, double width, QPointF centre, std::mt19937& random) {
-    std::uniform_real_distribution<double> shift(-0.5, 0.5);
-    cv::Mat picture(kFrame, CV_8UC3, cv::Scalar::all(128));
-    const double scale = width / face.width;
-    const cv::Size size(int(face.square.cols * scale), int(face.square.rows * scale));
-    const double left = centre.x() * kFrame.width - size.width / 2.0 + shift(random);
-    const double top = (1 - centre.y()) * kFrame.height - size.height / 2.0 + shift(random);
-    const cv::Matx23d place(scale, 0, left, 0, scale, top);
-    cv::warpAffine(face.square, picture, place, kFrame, cv::INTER_AREA, cv::BORDER_TRANSPARENT);
-    cv::Mat noise(kFrame, CV_16SC3);
-    cv::randn(noise, 0, 2);
-    picture.convertTo(picture, CV_16SC3);
-    picture += noise;
-    picture.convertTo(picture, CV_8UC3);
-    return FrameImages::fromBgr(picture);
-}
 
 std::vector<Reading> readings(SceneFinder& finder, const Face& face, double width, QPointF centre, uint32_t seed) {
     std::mt19937 random(seed);
@@ -99,7 +54,7 @@ std::vector<Reading> readings(SceneFinder& finder, const Face& face, double widt
     double now = 1000;
     // The first analyses find the face; it is then followed, as a track would.
     for (int i = 0; i < kAnalyses + 6; ++i, now += 0.05) {
-        const FramePtr frame = pasted(face, width, centre, random);
+        const FramePtr frame = PastedFaces::pasted(face, width, centre, random);
         const SceneFound& found = finder.find(*frame, now, context, search);
         const LumaView luma = LumaView::of(*frame);
         for (const auto& f : found.faces) {
@@ -161,7 +116,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     SceneFinder finder(faces, landmarks, bodies);
-    const std::vector<Face> all = facesOf(faces);
+    const std::vector<Face> all = PastedFaces::inPhotos(faces, Photos::withPeople(), kReferenceWidth);
     std::printf("%zu faces of at least %.0f pixels in the fixture photos\n\n", all.size(), kReferenceWidth);
 
     using Get = std::optional<double> (*)(const Reading&);
