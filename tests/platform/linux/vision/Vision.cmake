@@ -11,11 +11,14 @@ target_include_directories(detector_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 target_compile_options(detector_tests PRIVATE ${PEEKLID_WARNINGS})
 target_link_libraries(detector_tests PRIVATE peeklid_vision peeklid_watcher GTest::gtest)
 # Every detector test on each runtime the build has; the ONNX Runtime run also
-# compares the two runtimes' results.
+# compares the two runtimes' results, so the slow judging of pasted far faces
+# runs on it alone when there is one.
+set(opencv_skipped "RuntimesAgree.*")
 if(TARGET peeklid_onnxruntime)
   add_test(NAME detector_tests COMMAND detector_tests --runtime=onnxruntime)
+  set(opencv_skipped "RuntimesAgree.*:FarLooks.*")
 endif()
-add_test(NAME detector_tests_opencv COMMAND detector_tests --runtime=opencv --gtest_filter=-RuntimesAgree.*)
+add_test(NAME detector_tests_opencv COMMAND detector_tests --runtime=opencv --gtest_filter=-${opencv_skipped})
 
 add_executable(peeklid-print-calibration ${vision_test_detectors}/PrintCalibration.cpp)
 target_compile_options(peeklid-print-calibration PRIVATE ${PEEKLID_WARNINGS})

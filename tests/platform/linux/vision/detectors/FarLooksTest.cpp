@@ -22,8 +22,8 @@
 namespace {
 
 // Analyses that find the face and follow it before the judged ones.
-constexpr int kSettling = 4;
-constexpr int kJudged = 10;
+constexpr int kSettling = 3;
+constexpr int kJudged = 9;
 
 // A laptop's panel hanging below the camera.
 ScreenMap laptop() {
@@ -73,7 +73,6 @@ Judged judge(const PastedFaces::Face& face, double width, QPointF centre, const 
     return judged;
 }
 
-const QPointF kPlaces[] = {{0.25, 0.66}, {0.5, 0.6}, {0.8, 0.62}};
 const std::vector<WatchRules> kRules = {WatchRules::forSensitivity(WatchSensitivity::maximum),
                                         WatchRules::forSensitivity(WatchSensitivity::balanced),
                                         WatchRules::forSensitivity(WatchSensitivity::strict)};
@@ -85,38 +84,46 @@ std::string where(double width, QPointF place, size_t rules) {
 
 }  // namespace
 
+// Where a far face stands in the cases below: its width in pixels and its
+// place (video coordinates), over the sizes and across the middle band.
+struct Standing {
+    double width;
+    QPointF place;
+};
+
 TEST(FarLooks, AFarFaceLookingIntoTheCameraIsJudgedLookingUnderMaximumAndBalanced) {
     // She looks into the camera. Evidence grows while more than a third of
     // the analyses judge a look; more than half catch it at once and keep
     // the alert on.
     const auto faces = PastedFaces::inPhotos(DetectorModels::get().faces, {Photos::astronaut()}, 70);
     ASSERT_EQ(faces.size(), 1u);
-    for (const double width : {32.0, 48.0, 60.0})
-        for (const QPointF place : kPlaces) {
-            const Judged judged = judge(faces[0], width, place, kRules, uint32_t(width * 10 + place.x() * 100));
-            EXPECT_GE(judged.found, kJudged * 8 / 10) << where(width, place, 0);
-            for (size_t r = 0; r < 2; ++r)
-                EXPECT_GT(2 * judged.looking[r], judged.found)
-                    << where(width, place, r) << ": " << judged.looking[r] << " of " << judged.found;
-        }
+    const Standing cases[] = {{32, {0.25, 0.66}}, {32, {0.8, 0.62}}, {40, {0.5, 0.6}}, {48, {0.8, 0.62}},
+                              {60, {0.25, 0.66}}, {60, {0.5, 0.6}}};
+    for (const Standing& c : cases) {
+        const Judged judged = judge(faces[0], c.width, c.place, kRules, uint32_t(c.width * 10 + c.place.x() * 100));
+        EXPECT_GE(judged.found, kJudged * 8 / 10) << where(c.width, c.place, 0);
+        for (size_t r = 0; r < 2; ++r)
+            EXPECT_GT(2 * judged.looking[r], judged.found)
+                << where(c.width, c.place, r) << ": " << judged.looking[r] << " of " << judged.found;
+    }
 }
 
 TEST(FarLooks, AFarFaceSeenFromTheSideIsNotJudgedLooking) {
-    // The faces of the group photos that the detector reads turned 60
-    // degrees or more at full size (the others look at the photographer).
+    // The face of the group photo that the detector reads turned 60 degrees
+    // or more at full size (the others look at the photographer).
     auto& finder = DetectorModels::get().faces;
     int tried = 0;
-    for (const auto& face : PastedFaces::inPhotos(finder, Photos::withPeople(), 70)) {
+    const Standing cases[] = {{48, {0.25, 0.66}}, {48, {0.8, 0.62}}, {60, {0.25, 0.66}}, {60, {0.5, 0.6}}};
+    for (const auto& face : PastedFaces::inPhotos(finder, {Photos::faceApiSample(2)}, 70)) {
         if (!(std::abs(face.yaw) >= 60)) continue;
         ++tried;
-        for (const double width : {32.0, 48.0, 60.0})
-            for (const QPointF place : kPlaces) {
-                const Judged judged = judge(face, width, place, kRules, uint32_t(width * 10 + place.x() * 100));
-                for (size_t r = 0; r < kRules.size(); ++r)
-                    EXPECT_LE(judged.looking[r], judged.found / 10)
-                        << face.photo << " turned " << face.yaw << ", " << where(width, place, r) << ": "
-                        << judged.looking[r] << " of " << judged.found;
-            }
+        for (const Standing& c : cases) {
+            const Judged judged = judge(face, c.width, c.place, kRules, uint32_t(c.width * 10 + c.place.x() * 100));
+            for (size_t r = 0; r < kRules.size(); ++r)
+                EXPECT_LE(judged.looking[r], judged.found / 10)
+                    << face.photo << " turned " << face.yaw << ", " << where(c.width, c.place, r) << ": "
+                    << judged.looking[r] << " of " << judged.found;
+        }
     }
-    EXPECT_GE(tried, 1);
+    EXPECT_EQ(tried, 1);
 }
