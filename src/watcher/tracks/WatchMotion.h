@@ -39,8 +39,11 @@ struct WatchMotion {
     // shorter than 0.15 s.
     static double speedOf(const WatchTrack& track);
 
-    // Speed and heading in metres from the first and last thirds of the
-    // trail: none (0, 0) under three entries or 0.3 s.
+    // Speed and heading in metres from lines fitted to the trail: none
+    // (0, 0) under three entries or 0.3 s. A change of distance counts only
+    // where it stands out from the scatter of the widths and both halves of
+    // the trail show it, so a small face whose width jumps from reading to
+    // reading does not walk.
     static Movement motion(const WatchTrack& track, double focal);
 
     // One person's motion in one analysis, with `box` their measurement's box

@@ -1,6 +1,7 @@
 #include "watcher/verdict/WatchVerdict.h"
 
 #include "watcher/tracks/FaceRange.h"
+#include "watcher/verdict/ReadingTrust.h"
 #include "watcher/setup/ScreenMap.h"
 #include "watcher/scene/WatchMeasure.h"
 #include "watcher/setup/WatchRules.h"
@@ -80,7 +81,8 @@ WatchVerdict WatchVerdict::judge(const WatchMeasure& m, const Context& context, 
 
     if (m.bodyOnly && !m.bothEyes)
         return refusal(verdict, Reason::turnedAway);
-    if (m.openness && *m.openness < rules.minOpenness)
+    const ReadingTrust trust = ReadingTrust::of(m.eyePixels, d);
+    if (m.openness && trust.openness && *m.openness < rules.minOpenness)
         return refusal(verdict, Reason::eyesClosed);
     if (!m.openness && rules.needEyes)
         return refusal(verdict, Reason::eyesTooFar);
@@ -96,16 +98,20 @@ WatchVerdict WatchVerdict::judge(const WatchMeasure& m, const Context& context, 
 
     const double eyeShare = walking ? kEyeShareWalking : kEyeShare;
     const auto gazeFor = [&](double head) {
-        return radians(head + eyeShare * eyeAngle(m, head)) - range.angle;
+        return radians(head + (trust.pupil ? eyeShare * eyeAngle(m, head) : 0)) - range.angle;
     };
     // The map is seen from the user's side of the screens: the picture's
     // right is the map's left.
     const auto landing = [&](double gaze) { return -(std::tan(gaze) * d + range.lateral); };
 
+    // On a small face far away the nose tells the head's turn better than
+    // the detector's yaw does.
+    const bool noseLeads = trust.yawSlack > 0 && m.turn && !m.bodyOnly;
+    const HeadTurns heads = noseLeads ? HeadTurns{{*m.turn, 0}, 1} : headTurns(m, context.yawSign);
     bool lookedAhead = false;
     std::optional<double> aim;
     double gap = 0;
-    for (double head : headTurns(m, context.yawSign)) {
+    for (double head : heads) {
         const double gaze = gazeFor(head);
         if (std::abs(gaze) >= kLandsNowhere)
             continue;
@@ -128,11 +134,27 @@ WatchVerdict WatchVerdict::judge(const WatchMeasure& m, const Context& context, 
 
     verdict.aim = aim;
     const double margin = walking || tight ? rules.marginWalking : rules.margin;
-    const double tolerance = std::tan(radians(std::min(extra + margin, kWidestMargin))) * d + kToleranceSlack;
-    if (gap <= tolerance && !m.bodyOnly && m.turn) {
-        // The detector's yaw can be wrong far off the axis; the nose must agree.
-        const double gaze = gazeFor(*m.turn);
-        if (std::abs(gaze) >= kLandsNowhere || map.gap(landing(gaze)) > tolerance)
+    const auto toleranceFor = [&](double degrees) {
+        return std::tan(radians(std::min(degrees, kWidestMargin))) * d + kToleranceSlack;
+    };
+    // Someone walking past looks where they go, whatever their eyes do.
+    const double eyeSlack =
+        walking ? 0 : std::clamp(ReadingTrust::widestWithEyes - margin, 0.0, trust.eyeSlack);
+    const double tolerance = toleranceFor(extra + margin + eyeSlack);
+    const auto landsWithin = [&](double head, double degrees) {
+        const double gaze = gazeFor(head);
+        return std::abs(gaze) < kLandsNowhere && map.gap(landing(gaze)) <= toleranceFor(degrees);
+    };
+    if (gap <= tolerance && noseLeads) {
+        // A head the detector sees turned from the camera far beyond its
+        // own error is turned away, such as a face seen from the side,
+        // whose nose the landmarks place badly.
+        if (m.yaw && std::abs(*m.yaw) > extra + margin + eyeSlack + trust.yawSlack)
+            return refusal(verdict, Reason::turnedAway);
+    } else if (gap <= tolerance && !m.bodyOnly && m.turn) {
+        // The detector's yaw can be wrong far off the axis; the nose must
+        // agree, within what a nose of that size can tell.
+        if (!landsWithin(*m.turn, extra + margin + eyeSlack + trust.noseSlack))
             return refusal(verdict, Reason::turnedAwayByNose);
     }
     if (gap > tolerance)

@@ -106,6 +106,78 @@ TEST(WatchMotion, SpeedAndHeadingOnTheFloor)
     }
 }
 
+// A trail of a face 4 m away, seen every 0.05 s for 0.6 s, whose width
+// reads the distance `wrong` metres too far or too near as the table says
+// for each reading in turn, while the face moves `across` metres sideways.
+WatchTrack jumpy(const std::vector<double>& wrong, double across = 0, double start = 10)
+{
+    WatchTrack track;
+    track.firstSeen = start - 5;
+    const size_t n = 13;
+    for (size_t i = 0; i < n; ++i) {
+        const double f = double(i) / double(n - 1);
+        const double at = -across / 2 + f * across;
+        const Seen truth = seenAt(at, 4);
+        const double width = truth.width * 4 / (4 + wrong[i % wrong.size()]);
+        track.trail.push_back({start + 0.05 * double(i), {truth.x, 0.55}, width});
+    }
+    return track;
+}
+
+TEST(WatchMotion, AWidthThatJumpsIsNoWalk)
+{
+    // Distances read from a small face's width jump by up to 0.7 m from
+    // reading to reading (a 32 to 60 pixel face 4 m away); someone standing
+    // there never walks, someone crossing the picture still does.
+    struct Case {
+        const char* what;
+        std::vector<double> wrong;
+        double across;
+        bool walking;
+    };
+    const std::vector<double> alternating = {-0.3, 0.4};
+    const std::vector<double> scattered = {0.1, -0.3, 0.4, 0, -0.2, 0.3, 0.2, -0.1, 0.4, -0.3, 0, 0.1, -0.2};
+    const std::vector<double> steppingAway = {-0.3, -0.3, -0.3, -0.3, -0.3, -0.3, 0.4, 0.4, 0.4, 0.4, 0.4, 0.4, 0.4};
+    const std::vector<double> steppingNear = {0.4, 0.4, 0.4, 0.4, -0.3, -0.3, -0.3, -0.3, -0.3, -0.3, -0.3, -0.3, -0.3};
+    const Case cases[] = {
+        {"alternating", alternating, 0, false},
+        {"scattered", scattered, 0, false},
+        {"one jump away in the middle", steppingAway, 0, false},
+        {"one jump near a third in", steppingNear, 0, false},
+        {"crossing at 1 m/s, alternating", alternating, 0.6, true},
+        {"crossing at 1 m/s, scattered", scattered, 0.6, true},
+    };
+    for (const Case& c : cases) {
+        // Followed pass after pass, the trail sliding on.
+        WatchTrack track;
+        track.firstSeen = 5;
+        WatchHeatMaps heat;
+        const WatchTrack whole = jumpy(c.wrong, c.across, 10);
+        bool everWalking = false;
+        bool lastWalking = false;
+        for (size_t i = 0; i < whole.trail.size(); ++i) {
+            const WatchTrack::TrailPoint& p = whole.trail[i];
+            track.trail.push_back(p);
+            const QRectF box(p.c.x() - p.w / 2, 0.5, p.w, p.w);
+            lastWalking = WatchMotion::follow(track, box, p.t, 0.05, kFocal, heat).walking;
+            everWalking = everWalking || lastWalking;
+        }
+        if (c.walking)
+            EXPECT_TRUE(lastWalking) << c.what;
+        else
+            EXPECT_FALSE(everWalking) << c.what;
+    }
+}
+
+TEST(WatchMotion, AStandingFacesJumpyWidthGivesNoSpeed)
+{
+    const WatchTrack standing = jumpy({-0.3, 0.4, 0.1, -0.2});
+    EXPECT_LT(WatchMotion::motion(standing, kFocal).speed, 0.3);
+    const WatchTrack crossing = jumpy({-0.3, 0.4, 0.1, -0.2}, 0.6);
+    EXPECT_NEAR(WatchMotion::motion(crossing, kFocal).speed, 1, 0.15) << "0.6 m in 0.6 s";
+    EXPECT_NEAR(WatchMotion::motion(crossing, kFocal).heading, std::numbers::pi / 2, 0.2);
+}
+
 TEST(WatchMotion, DistanceIsTheVerdictsEstimate)
 {
     WatchTrack track;

@@ -380,6 +380,85 @@ TEST(WatchVerdict, WithoutScreensABandUnderTheCameraCounts)
     EXPECT_EQ(verdict.why(), "on the screen");
 }
 
+TEST(WatchVerdict, AFarFaceIsJudgedOnWhatItsSizeCanTell)
+{
+    using Reason = WatchVerdict::Reason;
+    // 3.5 m away (0.03 picture widths, 38 pixels on a 1280 camera) with eyes
+    // of 7 pixels (or of 12 to 14), or 1 m away with eyes as small (a coarse
+    // camera), or 3.5 m away with eyes of 20 pixels (a sharp one); each
+    // looking into the camera unless the case changes it.
+    const auto far = [](double eyePixels = 7) {
+        WatchMeasure m = face(0.5, 0.03);
+        m.turn = 0;
+        m.eyePixels = eyePixels;
+        return m;
+    };
+    const auto near = [] {
+        WatchMeasure m = face();
+        m.turn = 0;
+        m.eyePixels = 7;
+        return m;
+    };
+    const auto head = [](WatchMeasure m, double yaw) {
+        m.yaw = yaw;
+        m.turn = yaw;
+        return m;
+    };
+    const WatchRules balanced = WatchRules::forSensitivity(WatchSensitivity::balanced);
+    struct Case {
+        const char* what;
+        WatchMeasure m;
+        const WatchRules& rules;
+        bool walking;
+        bool looking;
+        Reason reason;
+    };
+    const Case cases[] = {
+        {"far: a pupil that scatters does not turn the look",
+         with(far(), [](WatchMeasure& m) { m.pupil = 0.2; }), maximum, false, true, Reason::onScreen},
+        {"far: the nose leads, a yaw 25 degrees off does not overrule the look",
+         with(far(), [](WatchMeasure& m) { m.yaw = 25; }), balanced, false, true, Reason::onScreen},
+        {"far: a yaw 75 degrees off does", with(far(), [](WatchMeasure& m) { m.yaw = 75; }), balanced, false, false,
+         Reason::turnedAway},
+        {"far on the left, seen from the side: a yaw of 55 degrees does",
+         with(far(), [](WatchMeasure& m) { m.box.moveCenter({0.25, 0.5}); m.yaw = -55; }), maximum, false, false,
+         Reason::turnedAway},
+        {"far, eyes of 14 pixels: the yaw leads, a nose 20 degrees off does not overrule the look",
+         with(far(14), [](WatchMeasure& m) { m.turn = 20; }), balanced, false, true, Reason::onScreen},
+        {"far, eyes of 14 pixels: a nose 50 degrees off does",
+         with(far(14), [](WatchMeasure& m) { m.turn = 50; }), balanced, false, false, Reason::turnedAwayByNose},
+        {"far: small eyes tell no closed eyes",
+         with(far(), [](WatchMeasure& m) { m.openness = 0.05; }), maximum, false, true, Reason::onScreen},
+        {"far: eyes of 12 pixels do", with(far(12), [](WatchMeasure& m) { m.openness = 0.05; }), maximum, false,
+         false, Reason::eyesClosed},
+        {"far: the head turned 14 degrees, eyes at the camera", head(far(), 14), strict, false, true,
+         Reason::onScreen},
+        {"far: the head turned 40 degrees away", head(far(), 40), maximum, false, false, Reason::besideScreens},
+        {"far: the head turned 17 degrees, under maximum", head(far(), 17), maximum, false, true, Reason::onScreen},
+        {"far: the eyes' slack reaches 20 degrees at most", head(far(), 25), maximum, false, false,
+         Reason::besideScreens},
+        {"far: looking down at a phone", with(far(), [](WatchMeasure& m) { m.pitch = -40; }), maximum, false, false,
+         Reason::headTilted},
+        {"far, walking: the head turned 14 degrees", head(far(), 14), maximum, true, false, Reason::besideScreens},
+        {"far, sharp eyes: the pupil counts",
+         with(far(20), [](WatchMeasure& m) { m.pupil = 0.2; }), maximum, false, false, Reason::besideScreens},
+        {"far, sharp eyes: the head turned 14 degrees", head(far(20), 14), strict, false, false,
+         Reason::besideScreens},
+        {"near, small eyes: the pupil counts",
+         with(near(), [](WatchMeasure& m) { m.pupil = 0.2; }), maximum, false, false, Reason::besideScreens},
+        {"near, small eyes: closed eyes count",
+         with(near(), [](WatchMeasure& m) { m.openness = 0.05; }), maximum, false, false, Reason::eyesClosed},
+        {"near, small eyes: the head turned 25 degrees", head(near(), 25), maximum, false, false,
+         Reason::besideScreens},
+    };
+    for (const Case& c : cases) {
+        const Judging judging{.rules = c.rules, .walking = c.walking};
+        const WatchVerdict verdict = judging.of(c.m);
+        EXPECT_EQ(verdict.looking, c.looking) << c.what;
+        EXPECT_EQ(verdict.reason, c.reason) << c.what << ": " << verdict.why().toStdString();
+    }
+}
+
 TEST(WatchVerdict, NeedsNoseFarOffAxisOrAtTheEdge)
 {
     struct Case {

@@ -90,10 +90,19 @@ std::optional<WatchMeasure> SceneActor::measure(double t, double focal)
     if (!at)
         return std::nullopt;
     const SceneScript::Jitter& jitter = script_.jitter;
+    if (jitter.missed > 0 && (shake() + 1) / 2 < jitter.missed)
+        return std::nullopt;
     WatchMeasure m;
     m.box = *at;
     if (jitter.box > 0)
         m.box.translate(jitter.box * shake(), jitter.box * shake());
+    if (jitter.width > 0) {
+        // The box keeps its centre and its shape.
+        const double scale = 1 + jitter.width * shake();
+        const QPointF centre = m.box.center();
+        m.box.setSize(m.box.size() * scale);
+        m.box.moveCenter(centre);
+    }
     const auto angle = [&](std::optional<double> v) -> std::optional<double> {
         if (v && jitter.angle > 0)
             return *v + jitter.angle * shake();
@@ -108,14 +117,28 @@ std::optional<WatchMeasure> SceneActor::measure(double t, double focal)
     }
     m.yaw = angle(value(SceneScript::yaw, t).value_or(0));
     m.pitch = angle(value(SceneScript::pitch, t).value_or(0));
-    // The nose follows the head unless the scene says otherwise.
+    // The nose follows the head unless the scene says otherwise; with a
+    // jitter of its own, it scatters apart from the yaw.
     const auto turn = value(SceneScript::turn, t);
-    m.turn = turn ? angle(turn) : m.yaw;
+    if (jitter.turn > 0)
+        m.turn = turn.value_or(value(SceneScript::yaw, t).value_or(0)) + jitter.turn * shake();
+    else
+        m.turn = turn ? angle(turn) : m.yaw;
     const double open = value(SceneScript::openness, t).value_or(openEyes);
     m.openness = open;
     m.eyes = WatchMeasure::Pair{open, open};
     m.pupil = value(SceneScript::pupil, t);
-    // An eye is about a quarter of the face wide.
-    m.eyePixels = m.box.width() * pictureWidth * 0.25;
+    if (m.pupil && jitter.pupil > 0)
+        *m.pupil += jitter.pupil * shake();
+    // The eyes' regions the landmarks give are about 0.18 of the face's box
+    // wide (as measured on real faces from 32 to 120 pixels). As the
+    // measurement does, eyes under 8 pixels give no openness, under 13 no pupil.
+    m.eyePixels = m.box.width() * pictureWidth * 0.18;
+    if (m.eyePixels < 8) {
+        m.openness.reset();
+        m.eyes.reset();
+    }
+    if (m.eyePixels < 13)
+        m.pupil.reset();
     return m;
 }

@@ -22,7 +22,8 @@ public:
 
     // The measure at scene time `t`, none while the actor is out of the
     // picture (before the first keyframe, after the last, hidden, or with the
-    // box's centre outside the picture). `focal` turns a distance into a width.
+    // box's centre outside the picture) and in the analyses the jitter says
+    // miss the face. `focal` turns a distance into a width.
     std::optional<WatchMeasure> measure(double t, double focal);
     // The upper body at `t`, when the keyframes give one and the face is in view.
     std::optional<QRectF> body(double t) const;

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 SceneScript withActor(const QString& actor)
@@ -90,4 +93,56 @@ TEST(SceneActor, JitterIsBoundedAndTheSameOnEveryRun)
         moved = moved || a.box.center().x() != 0.5;
     }
     EXPECT_TRUE(moved);
+}
+
+TEST(SceneActor, SmallFaceJitterMovesEachReadingOnItsOwnWithinItsBounds)
+{
+    const SceneScript script = withActor(QStringLiteral(
+        R"({"name": "a", "jitter": {"seed": 4, "width": 0.1, "turn": 8, "pupil": 0.05, "missed": 0.2},
+            "keys": [{"t": 0, "x": 0.5, "y": 0.5, "w": 0.08, "yaw": 5, "pupil": 0}]})"));
+    SceneActor first(script.actors[0]);
+    SceneActor second(script.actors[0]);
+    int missed = 0;
+    double widest = 0, narrowest = 1;
+    for (int i = 0; i < 200; ++i) {
+        const auto a = first.measure(0, 0.7);
+        const auto b = second.measure(0, 0.7);
+        ASSERT_EQ(bool(a), bool(b));
+        if (!a) {
+            ++missed;
+            continue;
+        }
+        EXPECT_EQ(a->box, b->box);
+        EXPECT_EQ(a->turn, b->turn);
+        EXPECT_NEAR(a->box.center().x(), 0.5, 1e-12) << "the centre stays";
+        EXPECT_NEAR(a->box.height() / a->box.width(), 1.3, 1e-9) << "the shape stays";
+        widest = std::max(widest, a->box.width());
+        narrowest = std::min(narrowest, a->box.width());
+        EXPECT_EQ(a->yaw, 5.0) << "no angle jitter asked";
+        EXPECT_LE(std::abs(*a->turn - 5), 8 + 1e-12);
+        EXPECT_LE(std::abs(*a->pupil), 0.05 + 1e-12);
+    }
+    EXPECT_LE(widest, 0.088 + 1e-12);
+    EXPECT_GE(narrowest, 0.072 - 1e-12);
+    EXPECT_GT(widest - narrowest, 0.01);
+    EXPECT_GT(missed, 20);
+    EXPECT_LT(missed, 60);
+}
+
+TEST(SceneActor, SmallEyesGiveNoPupilAndTinyOnesNoOpenness)
+{
+    // Eyes are 0.18 of the face's width: 102 pixels give eyes of 18, 64 of
+    // 11.5, 38 of 6.9.
+    struct Case {
+        double width;
+        bool openness, pupil;
+    };
+    for (const Case& c : {Case{0.08, true, true}, Case{0.05, true, false}, Case{0.03, false, false}}) {
+        const SceneScript script = withActor(QStringLiteral(
+            R"({"name": "a", "keys": [{"t": 0, "x": 0.5, "y": 0.5, "w": %1, "pupil": 0.1}]})").arg(c.width));
+        const WatchMeasure m = *SceneActor(script.actors[0]).measure(0, 0.7);
+        EXPECT_EQ(bool(m.openness), c.openness) << c.width;
+        EXPECT_EQ(bool(m.eyes), c.openness) << c.width;
+        EXPECT_EQ(bool(m.pupil), c.pupil) << c.width;
+    }
 }

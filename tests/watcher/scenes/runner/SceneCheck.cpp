@@ -203,6 +203,11 @@ Fact factOf(const Expect& e, const SceneScript& script, const SceneRecord& recor
                     const auto* a = actor(s);
                     return a && a->inView ? std::optional<bool>(a->you) : std::nullopt;
                 }};
+    case Kind::walking:
+        return {who + QStringLiteral(" walking"), [actor](const auto& s) -> std::optional<bool> {
+                    const auto* a = actor(s);
+                    return a && a->inView ? std::optional<bool>(a->walking) : std::nullopt;
+                }};
     case Kind::seen:
         return {who + QStringLiteral(" tracked"), [actor](const auto& s) -> std::optional<bool> {
                     const auto* a = actor(s);

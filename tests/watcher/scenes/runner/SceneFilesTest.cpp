@@ -13,9 +13,12 @@ namespace {
 std::vector<std::string> sceneFiles()
 {
     std::vector<std::string> files;
-    const QDir dir(QStringLiteral(PEEKLID_SCENES));
-    for (const QString& name : dir.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name))
-        files.push_back(dir.filePath(name).toStdString());
+    // The scenes of the folder, and those of people far from the camera.
+    for (const QString& folder : {QString(), QStringLiteral("far")}) {
+        const QDir dir(QStringLiteral(PEEKLID_SCENES) + QLatin1Char('/') + folder);
+        for (const QString& name : dir.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name))
+            files.push_back(dir.filePath(name).toStdString());
+    }
     return files;
 }
 

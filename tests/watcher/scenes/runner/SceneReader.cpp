@@ -380,6 +380,10 @@ SceneScript::Actor readActor(SceneScript& script, Fields f)
         actor.jitter.seed = uint32_t(j.number(QStringLiteral("seed"), 1, 0, 4294967295.0));
         actor.jitter.box = j.number(QStringLiteral("box"), 0, 0, 1);
         actor.jitter.angle = j.number(QStringLiteral("angle"), 0, 0, 90);
+        actor.jitter.width = j.number(QStringLiteral("width"), 0, 0, 0.5);
+        actor.jitter.turn = j.number(QStringLiteral("turn"), 0, 0, 90);
+        actor.jitter.pupil = j.number(QStringLiteral("pupil"), 0, 0, 1);
+        actor.jitter.missed = j.number(QStringLiteral("missed"), 0, 0, 0.9);
         j.done();
     }
     const QJsonArray keys = f.array(QStringLiteral("keys"));
@@ -460,19 +464,19 @@ SceneScript::Expect readExpect(const SceneScript& script, Fields f, const QJsonV
         {QStringLiteral("you"), K::you},         {QStringLiteral("seen"), K::seen},
         {QStringLiteral("lastCaught"), K::lastCaught}, {QStringLiteral("ignored"), K::ignored},
         {QStringLiteral("seat"), K::seat},       {QStringLiteral("profile"), K::profile},
-        {QStringLiteral("activity"), K::activity}};
+        {QStringLiteral("activity"), K::activity}, {QStringLiteral("walking"), K::walking}};
     SceneScript::Expect e;
     const QString name = f.requiredText(QStringLiteral("expect"));
     const auto kind = kinds.find(name);
     if (kind == kinds.end())
         f.fail(f.at(QStringLiteral("expect")),
                "expected blur, show, lastCaught, someoneLooking, looking, caught, evidence, role, you, seen, "
-               "ignored, seat, profile or activity");
+               "ignored, seat, profile, activity or walking");
     e.kind = kind->second;
     e.text = QString::fromUtf8(QJsonDocument(raw.toObject()).toJson(QJsonDocument::Compact));
 
     const bool perActor = e.kind == K::looking || e.kind == K::caught || e.kind == K::evidence ||
-                          e.kind == K::role || e.kind == K::you || e.kind == K::seen;
+                          e.kind == K::role || e.kind == K::you || e.kind == K::seen || e.kind == K::walking;
     if (perActor) {
         const QString actor = f.requiredText(QStringLiteral("actor"));
         e.actor = actorIndex(script, actor);

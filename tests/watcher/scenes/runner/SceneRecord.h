@@ -29,6 +29,8 @@ struct SceneRecord {
         bool looking = false;
         // Caught in this analysis.
         bool caught = false;
+        // The track counted this analysis's time step as walking.
+        bool walking = false;
         // The track is the user's.
         bool you = false;
         // What the camera-test window was told (test window open only).

@@ -45,6 +45,7 @@ public:
         for (const SceneScript::Actor& actor : script.actors)
             actors_.emplace_back(actor);
         emitted_.resize(actors_.size());
+        moving_.resize(actors_.size(), {-1, 0.0});
 
         world_.clock.setWall(std::chrono::system_clock::time_point(sceneStart));
         if (script.settings.externalCamera)
@@ -213,6 +214,12 @@ private:
                     a.evidence = track.evidence;
                     a.looking = track.lookStreak > 0;
                     a.caught = track.lastAlert == analysedAt_;
+                    // Walking adds the time step to the moving time; a new
+                    // track's first analysis cannot tell.
+                    auto& [movingId, moving] = moving_[i];
+                    a.walking = movingId == track.id && track.movingTime > moving;
+                    movingId = track.id;
+                    moving = track.movingTime;
                     a.you = state.you.youID == track.id;
                     break;
                 }
@@ -264,6 +271,8 @@ private:
     std::vector<SceneActor> actors_;
     // What the last analysis was handed, per actor.
     std::vector<std::optional<WatchMeasure>> emitted_;
+    // Per actor: the track last seen holding it and that track's moving time then.
+    std::vector<std::pair<int64_t, double>> moving_;
     FramePtr frame_ = VideoFrame::filled(SceneActor::pictureWidth, SceneActor::pictureHeight, 90);
     double start_ = 0;
     bool analysed_ = false;

@@ -72,6 +72,15 @@ struct SceneScript {
         // Picture widths, and degrees; each reading moves by up to this much either way.
         double box = 0;
         double angle = 0;
+        // A fraction of the box's width by which its width moves either way.
+        double width = 0;
+        // Degrees by which the nose's turn moves either way on its own, as
+        // the landmarks of a small face place it (0: it follows the yaw).
+        double turn = 0;
+        // Eye widths by which a pupil offset moves either way.
+        double pupil = 0;
+        // The share of analyses that miss the face.
+        double missed = 0;
     };
     struct Actor {
         QString name;
@@ -106,7 +115,7 @@ struct SceneScript {
 
     enum class ExpectKind {
         blur, show, lastCaught, someoneLooking, looking, caught, evidence, role, you, seen,
-        ignored, seat, profile, activity
+        ignored, seat, profile, activity, walking
     };
     // A moment an actor's fact first or last held, which a blur or show is timed from.
     struct Anchor {

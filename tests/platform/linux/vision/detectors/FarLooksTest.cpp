@@ -1,0 +1,129 @@
+// Real faces far from the camera: faces of the fixture photos pasted 32 to
+// 60 pixels wide into 1280x720 frames (someone standing 3 to 4.5 m away),
+// followed through the watcher's searches, measured and judged as the
+// watcher does, analysis after analysis.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/linux/vision/detectors/DetectorModels.h"
+#include "platform/linux/vision/detectors/PastedFaces.h"
+#include "platform/linux/vision/detectors/Photos.h"
+#include "watcher/scene/LumaView.h"
+#include "watcher/scene/SceneFinder.h"
+#include "watcher/scene/WatchMeasure.h"
+#include "watcher/setup/ScreenMap.h"
+#include "watcher/setup/WatchRules.h"
+#include "watcher/verdict/WatchVerdict.h"
+
+namespace {
+
+// Analyses that find the face and follow it before the judged ones.
+constexpr int kSettling = 3;
+constexpr int kJudged = 9;
+
+// A laptop's panel hanging below the camera.
+ScreenMap laptop() {
+    ScreenMap map;
+    map.screens = {{1, QStringLiteral("built-in screen"), {-0.15, -0.19, 0.30, 0.19}, true}};
+    return map;
+}
+
+// How many analyses found the face, and how many of them judged it looking
+// under each of the rules asked for.
+struct Judged {
+    int found = 0;
+    std::vector<int> looking;
+};
+
+// The face standing still `width` pixels wide around `centre`, judged under
+// each of `rules` in each analysis that finds it.
+Judged judge(const PastedFaces::Face& face, double width, QPointF centre, const std::vector<WatchRules>& rules,
+             uint32_t seed) {
+    DetectorModels& models = DetectorModels::get();
+    SceneFinder finder(models.faces, *models.landmarks, models.bodies);
+    SceneSearch search;
+    SceneContext context;
+    context.bodies = false;
+    const ScreenMap map = laptop();
+    std::mt19937 random(seed);
+    Judged judged;
+    judged.looking.resize(rules.size());
+    double now = 1000;
+    for (int i = 0; i < kSettling + kJudged; ++i, now += 0.05) {
+        const FramePtr frame = PastedFaces::pasted(face, width, centre, random);
+        const SceneFound& found = finder.find(*frame, now, context, search);
+        for (const auto& f : found.faces) {
+            if (!f.observation.box.contains(centre)) continue;
+            if (context.tracks.empty()) context.tracks.push_back({});
+            context.tracks[0].box = f.observation.box;
+            context.tracks[0].lastSeen = now;
+            if (i < kSettling) break;
+            const WatchMeasure m = WatchMeasure::measure(f.observation, found.landmarksOf(f), LumaView::of(*frame));
+            judged.found += 1;
+            for (size_t r = 0; r < rules.size(); ++r)
+                judged.looking[r] +=
+                    WatchVerdict::judge(m, {rules[r], map, context.focal, 1}, false, false, std::nullopt, 0).looking;
+            break;
+        }
+    }
+    return judged;
+}
+
+const std::vector<WatchRules> kRules = {WatchRules::forSensitivity(WatchSensitivity::maximum),
+                                        WatchRules::forSensitivity(WatchSensitivity::balanced),
+                                        WatchRules::forSensitivity(WatchSensitivity::strict)};
+
+std::string where(double width, QPointF place, size_t rules) {
+    static const char* names[] = {"maximum", "balanced", "strict"};
+    return std::to_string(int(width)) + " px at x " + std::to_string(place.x()).substr(0, 4) + ", " + names[rules];
+}
+
+}  // namespace
+
+// Where a far face stands in the cases below: its width in pixels and its
+// place (video coordinates), over the sizes and across the middle band.
+struct Standing {
+    double width;
+    QPointF place;
+};
+
+TEST(FarLooks, AFarFaceLookingIntoTheCameraIsJudgedLookingUnderMaximumAndBalanced) {
+    // She looks into the camera. Evidence grows while more than a third of
+    // the analyses judge a look; more than half catch it at once and keep
+    // the alert on.
+    const auto faces = PastedFaces::inPhotos(DetectorModels::get().faces, {Photos::astronaut()}, 70);
+    ASSERT_EQ(faces.size(), 1u);
+    const Standing cases[] = {{32, {0.25, 0.66}}, {32, {0.8, 0.62}}, {40, {0.5, 0.6}}, {48, {0.8, 0.62}},
+                              {60, {0.25, 0.66}}, {60, {0.5, 0.6}}};
+    for (const Standing& c : cases) {
+        const Judged judged = judge(faces[0], c.width, c.place, kRules, uint32_t(c.width * 10 + c.place.x() * 100));
+        EXPECT_GE(judged.found, kJudged * 8 / 10) << where(c.width, c.place, 0);
+        for (size_t r = 0; r < 2; ++r)
+            EXPECT_GT(2 * judged.looking[r], judged.found)
+                << where(c.width, c.place, r) << ": " << judged.looking[r] << " of " << judged.found;
+    }
+}
+
+TEST(FarLooks, AFarFaceSeenFromTheSideIsNotJudgedLooking) {
+    // The face of the group photo that the detector reads turned 60 degrees
+    // or more at full size (the others look at the photographer).
+    auto& finder = DetectorModels::get().faces;
+    int tried = 0;
+    const Standing cases[] = {{48, {0.25, 0.66}}, {48, {0.8, 0.62}}, {60, {0.25, 0.66}}, {60, {0.5, 0.6}}};
+    for (const auto& face : PastedFaces::inPhotos(finder, {Photos::faceApiSample(2)}, 70)) {
+        if (!(std::abs(face.yaw) >= 60)) continue;
+        ++tried;
+        for (const Standing& c : cases) {
+            const Judged judged = judge(face, c.width, c.place, kRules, uint32_t(c.width * 10 + c.place.x() * 100));
+            for (size_t r = 0; r < kRules.size(); ++r)
+                EXPECT_LE(judged.looking[r], judged.found / 10)
+                    << face.photo << " turned " << face.yaw << ", " << where(c.width, c.place, r) << ": "
+                    << judged.looking[r] << " of " << judged.found;
+        }
+    }
+    EXPECT_EQ(tried, 1);
+}
