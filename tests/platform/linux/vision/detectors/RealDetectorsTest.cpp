@@ -222,7 +222,7 @@ TEST(RealDetectors, MissingOrCorruptModelsLeaveDetectorsUnavailable) {
         FaceRecognitionPrinter printer(model, DetectorModels::get().landmarks, runtime);
         EXPECT_FALSE(printer.available());
         EXPECT_FALSE(printer.print(*frame, QRectF(0, 0, 1, 1), false));
-        MediaPipeHandDetector hands(model, std::make_shared<PoseNetBodyDetector>(model, model, runtime), runtime);
+        MediaPipeHandDetector hands(model, runtime);
         EXPECT_FALSE(hands.available());
         EXPECT_TRUE(hands.hands(*frame, QRectF(0, 0, 1, 1), 4).empty());
         EXPECT_TRUE(hands.hands(*frame, QRectF(0.2, 0.2, 0.5, 0.5), 4).empty());
@@ -270,7 +270,8 @@ TEST(RealDetectors, HandsAreFoundAtTheWristsOfEveryone) {
     const FramePtr frame = frameOf(Photos::faceApiSample(2));
     ASSERT_TRUE(frame);
     const QRectF whole(0, 0, 1, 1);
-    const auto hands = DetectorModels::get().hands.hands(*frame, whole, 4);
+    const auto poses = DetectorModels::get().bodies.bodies(*frame);
+    const auto hands = DetectorModels::get().hands.hands(*frame, whole, 4, poses);
     const HandPose* mouth = handIn(hands, kMouthHand, whole);
     ASSERT_TRUE(mouth);
     EXPECT_GT(mouth->confidence, 0.9f);
@@ -283,7 +284,7 @@ TEST(RealDetectors, HandsAreFoundAtTheWristsOfEveryone) {
         EXPECT_EQ(knee->joints.at(tip).confidence, knee->confidence);
     }
     // One hand when only one is wanted, one of those found before.
-    const auto one = DetectorModels::get().hands.hands(*frame, whole, 1);
+    const auto one = DetectorModels::get().hands.hands(*frame, whole, 1, poses);
     ASSERT_EQ(one.size(), 1u);
     EXPECT_TRUE(std::any_of(hands.begin(), hands.end(), [&](const HandPose& h) { return h.confidence == one[0].confidence; }));
 }
@@ -317,16 +318,16 @@ TEST(RealDetectors, FacesAloneGiveNoHands) {
     }
 }
 
-TEST(RealDetectors, HandsFromPosesAlreadyFoundMatchTheHandsOwnSearch) {
+TEST(RealDetectors, HandsAreFoundWithoutPosesByTheirPalms) {
     const FramePtr frame = frameOf(Photos::faceApiSample(2));
     ASSERT_TRUE(frame);
-    auto& models = DetectorModels::get();
+    MediaPipeHandDetector detector(DetectorModels::tested());
     const QRectF whole(0, 0, 1, 1);
-    const auto own = models.hands.hands(*frame, whole, 4);
-    const auto given = models.hands.hands(*frame, whole, 4, models.bodies.bodies(*frame));
-    ASSERT_EQ(given.size(), own.size());
-    for (size_t i = 0; i < own.size(); ++i) EXPECT_EQ(given[i].confidence, own[i].confidence);
-    // Without poses only a region's own square is searched.
-    EXPECT_TRUE(models.hands.hands(*frame, whole, 4, {}).empty());
-    EXPECT_EQ(models.hands.hands(*frame, kKneeHand, 4, {}).size(), 1u);
+    // The palm search looks at one square a call: the raised hand turns up within
+    // one round of them and is followed from then on.
+    bool found = false;
+    for (int call = 0; call < 12 && !found; ++call) found = handIn(detector.hands(*frame, whole, 4), kMouthHand, whole);
+    ASSERT_TRUE(found);
+    EXPECT_TRUE(handIn(detector.hands(*frame, whole, 4, {}), kMouthHand, whole));
+    EXPECT_EQ(detector.hands(*frame, kKneeHand, 4, {}).size(), 1u);
 }
