@@ -236,6 +236,10 @@ std::vector<HandPose> MediaPipeHandDetector::hands(const VideoFrame& frame, cons
         // more than the hands wanted since some wrists hold no visible hand.
         std::stable_sort(crops.begin(), crops.end(), [](const Crop& a, const Crop& b) { return a.side > b.side; });
         if (crops.size() > size_t(maxHands) + 2) crops.resize(size_t(maxHands) + 2);
+        // A hand filling a small region is too large for the palm search: the landmark
+        // model looks at the region's own square too.
+        const bool whole = region.width() * region.height() > 0.999;
+        if (!whole) crops.push_back(regionCrop(inPixels));
 
         std::vector<Found> found;
         {

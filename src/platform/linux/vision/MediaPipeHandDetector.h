@@ -22,7 +22,8 @@
 // in the next through the square its joints give, so a held hand is seen on every
 // frame. Body-pose wrists, where given, add squares reaching past the wrist
 // along the forearm. The landmark model scores each hand once and gives no score per
-// joint: that score is every joint's confidence.
+// joint: that score is every joint's confidence. When the search is limited to a
+// region, the square around that region is tried as well.
 class MediaPipeHandDetector final : public HandDetector {
 public:
     static constexpr int kInput = 224;

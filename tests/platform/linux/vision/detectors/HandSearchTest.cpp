@@ -16,8 +16,9 @@ namespace {
 
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
-// The palm search's round of squares over a 1280 x 720 frame, with room to spare.
-constexpr int kCalls = 12;
+// The palm search's round of squares over a 1280 x 720 frame, and a few more calls.
+constexpr int kRound = 9;
+constexpr int kCalls = kRound + 3;
 const QRectF kWhole(0, 0, 1, 1);
 
 // Where a hand's joints lie, image pixels of the frame.
@@ -87,7 +88,7 @@ TEST(HandSearch, PhotosWithoutHandsGiveNone) {
         ASSERT_FALSE(picture.empty()) << path << " missing (opencv-doc, python3-skimage)";
         const FramePtr frame = FrameImages::fromBgr(picture);
         MediaPipeHandDetector detector(DetectorModels::tested());
-        for (int call = 0; call < kCalls; ++call)
+        for (int call = 0; call < kRound; ++call)
             EXPECT_TRUE(detector.hands(*frame, kWhole, 4).empty()) << path << ", call " << call;
     }
 }

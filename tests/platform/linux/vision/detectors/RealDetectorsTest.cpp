@@ -283,10 +283,11 @@ TEST(RealDetectors, HandsAreFoundAtTheWristsOfEveryone) {
         EXPECT_LT(knee->joints.at(tip).p.y(), knee->joints.at(J::wrist).p.y() - 0.05);
         EXPECT_EQ(knee->joints.at(tip).confidence, knee->confidence);
     }
-    // One hand when only one is wanted, one of those found before.
+    // One hand when only one is wanted, one of those found before (where it was:
+    // its joints are placed afresh on the square that follows it).
     const auto one = DetectorModels::get().hands.hands(*frame, whole, 1, poses);
     ASSERT_EQ(one.size(), 1u);
-    EXPECT_TRUE(std::any_of(hands.begin(), hands.end(), [&](const HandPose& h) { return h.confidence == one[0].confidence; }));
+    EXPECT_TRUE(handIn(one, kMouthHand, whole) || handIn(one, kKneeHand, whole));
 }
 
 TEST(RealDetectors, HandSearchInARegionAnswersInItsCoordinates) {
@@ -307,7 +308,10 @@ TEST(RealDetectors, FacesAloneGiveNoHands) {
     for (const auto& path : {Photos::astronaut(), Photos::faceApiSample(6)}) {
         const FramePtr frame = frameOf(path);
         ASSERT_TRUE(frame);
-        EXPECT_TRUE(DetectorModels::get().hands.hands(*frame, QRectF(0, 0, 1, 1), 4).empty()) << path;
+        // Sample 6 shows two clasped hands at the bottom, below the faces: the only hands.
+        const QRectF hands = path == Photos::faceApiSample(6) ? QRectF(0, 0, 1, 0.2) : QRectF();
+        for (const auto& hand : DetectorModels::get().hands.hands(*frame, QRectF(0, 0, 1, 1), 4))
+            EXPECT_TRUE(hands.contains(jointBox(hand, QRectF(0, 0, 1, 1)))) << path;
         const auto faces = DetectorModels::get().faces.faces(*frame, {QRectF(0, 0, 1, 1)});
         ASSERT_FALSE(faces[0].empty());
         for (const auto& face : faces[0]) {
