@@ -182,8 +182,9 @@ std::vector<HandPose> MediaPipeHandDetector::hands(const VideoFrame& frame, cons
 }
 
 void MediaPipeHandDetector::palmCrops(const VideoFrame& frame, const cv::Rect2f& area, std::vector<Crop>& crops) {
-    if (!palms_.available()) return;
-    // One square a call: the square around the whole area, then the smaller ones in turn.
+    // Every other call, which halves the search's cost; a hand found is followed on every call.
+    if (!palms_.available() || calls_++ % kPalmEvery != 0) return;
+    // One square at a time: the square around the whole area, then the smaller ones in turn.
     std::vector<cv::Rect2f> squares = searchSquares(area, float(frame.height()));
     const Crop whole = regionCrop(area);
     squares.insert(squares.begin(), cv::Rect2f(whole.centre.x - whole.side / 2, whole.centre.y - whole.side / 2,

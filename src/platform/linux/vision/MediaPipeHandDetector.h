@@ -15,12 +15,12 @@
 // Hand joints with MediaPipe's two-stage hand pipeline: the palm detector finds palms
 // anywhere in the searched region, from about a twelfth of the picture's height
 // upward, and the hand-landmark (lite) model places the joints in a square around
-// each, turned so the hand points up. The palm model is the costly step, so each call
-// runs it once: on the square around the whole region, then on smaller overlapping
-// squares of it in turn (for a 1280 x 720 frame nine squares, so a small hand is
-// found within nine frames, a large one sooner). A hand found in one call is followed
-// in the next through the square its joints give, so a held hand is seen on every
-// frame. Body-pose wrists, where given, add squares reaching past the wrist
+// each, turned so the hand points up. The palm model is the costly step, so it runs
+// on every other call, once: on the square around the whole region, then on smaller
+// overlapping squares of it in turn (for a 1280 x 720 frame nine squares, so a small
+// hand is found within eighteen frames, a large one sooner). A hand found in one call
+// is followed in the next through the square its joints give, so a held hand is seen
+// on every frame. Body-pose wrists, where given, add squares reaching past the wrist
 // along the forearm. The landmark model scores each hand once and gives no score per
 // joint: that score is every joint's confidence. When the search is limited to a
 // region, the square around that region is tried as well.
@@ -30,6 +30,8 @@ public:
     static constexpr int kJoints = 21;
     // Hands the model scores below this are not hands.
     static constexpr float kPresence = 0.5f;
+    // The palm search runs on one call in this many.
+    static constexpr unsigned kPalmEvery = 2;
     // Nor, in the squares of the palm search and those that follow a hand, hands
     // scored below this: there, fur and leaves score up to 0.89, held-up hands 0.97.
     static constexpr float kSearchPresence = 0.9f;
@@ -97,4 +99,5 @@ private:
     std::vector<Crop> followed_;
     cv::Size followedIn_;
     size_t nextSquare_ = 0;
+    unsigned calls_ = 0;
 };

@@ -16,8 +16,9 @@ namespace {
 
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
-// The palm search's round of squares over a 1280 x 720 frame, and a few more calls.
-constexpr int kRound = 9;
+// The palm search's round of squares over a 1280 x 720 frame (one square every
+// other call), and a few more calls.
+constexpr int kRound = 9 * int(MediaPipeHandDetector::kPalmEvery);
 constexpr int kCalls = kRound + 3;
 const QRectF kWhole(0, 0, 1, 1);
 

@@ -98,7 +98,7 @@ TEST_P(SignBesideTheFace, IsFoundAndDecided) {
     share.seated = true;
     std::optional<WatchHandSign> fired;
     double now = 100;
-    for (int frameIndex = 0; frameIndex < 12 && !fired; ++frameIndex, now += 1 / 30.0) {
+    for (int frameIndex = 0; frameIndex < 24 && !fired; ++frameIndex, now += 1 / 30.0) {
         share.face = GestureShare::Seen{faces[0][0].box, now};
         fired = quick.check(state, *frame, share, now);
     }

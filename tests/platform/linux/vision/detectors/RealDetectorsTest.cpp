@@ -330,7 +330,7 @@ TEST(RealDetectors, HandsAreFoundWithoutPosesByTheirPalms) {
     // The palm search looks at one square a call: the raised hand turns up within
     // one round of them and is followed from then on.
     bool found = false;
-    for (int call = 0; call < 12 && !found; ++call) found = handIn(detector.hands(*frame, whole, 4), kMouthHand, whole);
+    for (int call = 0; call < 24 && !found; ++call) found = handIn(detector.hands(*frame, whole, 4), kMouthHand, whole);
     ASSERT_TRUE(found);
     EXPECT_TRUE(handIn(detector.hands(*frame, whole, 4, {}), kMouthHand, whole));
     EXPECT_EQ(detector.hands(*frame, kKneeHand, 4, {}).size(), 1u);
