@@ -45,9 +45,7 @@ struct Found {
     HandPose hand;
     cv::Point2f wrist;  // frame image pixels
     float size = 0;     // largest extent of the joints, frame image pixels
-    std::array<cv::Point2f, MediaPipeHandDetector::kJoints> joints;  // frame image pixels
-    cv::Point2f centre;  // of the square that follows it
-    float side = 0;
+    MediaPipeHandDetector::Crop follow;  // the square that follows it to the next frame
 };
 
 }  // namespace
@@ -255,17 +253,18 @@ std::vector<HandPose> MediaPipeHandDetector::hands(const VideoFrame& frame, cons
             for (const auto& crop : crops) {
                 // A square whose middle lies on a hand found already holds that hand.
                 const bool seen = std::any_of(found.begin(), found.end(), [&](const Found& f) {
-                    return cv::norm(f.centre - crop.centre) < 0.25 * std::max(f.side, crop.side);
+                    return cv::norm(f.follow.centre - crop.centre) < 0.25 * std::max(f.follow.side, crop.side);
                 });
                 if (seen) continue;
                 auto hand = look(frame, crop, region);
                 if (!hand) continue;
-                Found f{std::move(*hand), {}, 0, {}, {}, 0};
+                Found f{std::move(*hand), {}, 0, {}};
+                std::array<cv::Point2f, kJoints> joints;
                 float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
                 for (const auto& [joint, point] : f.hand.joints) {
                     const QPointF v = VideoGeometry::regionToFrame(point.p, region);
                     const cv::Point2f p = imagePoint(v, w, h);
-                    f.joints[size_t(joint)] = p;
+                    joints[size_t(joint)] = p;
                     if (joint == HandPose::Joint::wrist) f.wrist = p;
                     x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
                 }
@@ -273,9 +272,7 @@ std::vector<HandPose> MediaPipeHandDetector::hands(const VideoFrame& frame, cons
                 // A hand fills much of its square, and hands smaller than those looked
                 // for are the model answering on something else (leaves, fur).
                 if (f.size < kFilled * crop.side || f.size < smallest) continue;
-                const Crop next = followCrop(f.joints);
-                f.centre = next.centre;
-                f.side = next.side;
+                f.follow = followCrop(joints);
                 found.push_back(std::move(f));
             }
         }
@@ -295,7 +292,7 @@ std::vector<HandPose> MediaPipeHandDetector::hands(const VideoFrame& frame, cons
         }
         {
             std::lock_guard lock(mutex_);
-            for (const Found* k : kept) followed_.push_back(followCrop(k->joints));
+            for (const Found* k : kept) followed_.push_back(k->follow);
         }
         return result;
     } catch (...) {
