@@ -19,7 +19,7 @@ public:
     virtual std::vector<HandPose> hands(const VideoFrame& frame, const QRectF& region, int maxHands) = 0;
     // The same, given people's joints already found in this frame (or moments
     // before, whole-frame video coordinates): a detector that looks for hands at
-    // the wrists takes them from these and runs no body-pose search of its own.
+    // the wrists takes them from these.
     virtual std::vector<HandPose> hands(const VideoFrame& frame, const QRectF& region, int maxHands,
                                         const std::vector<BodyPose>& bodies) = 0;
 };

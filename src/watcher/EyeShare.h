@@ -36,8 +36,8 @@ struct EyeShare {
     // Faces of the last analysis that are not the user's.
     std::vector<QRectF> others;
     // The people's joints from the latest analysis that searched for them, and
-    // the time of its frame: the hand search finds hands at these wrists
-    // instead of running the pose model again. Shared, not copied, so taking
+    // the time of its frame: the hand search also looks for hands at these
+    // wrists. Shared, not copied, so taking
     // the record each frame costs no allocation.
     std::shared_ptr<const std::vector<BodyPose>> bodies;
     double bodiesTime = 0;

@@ -258,6 +258,50 @@ def convert_graph(model_path, out_path, input_size=None, wanted=None, extra_op=N
             y = b.op("Gemm", ins, n["name"], transB=1)
             shape[y] = [1, w.shape[1]]
             y = activations(n, fused, y, 3)
+        elif op == "Pad":
+            x = src(n["input"][0])
+            pads = consts[n["input"][1].split(":")[0]].astype(np.int64).reshape(4, 2)
+            nchw = pads[[0, 3, 1, 2]]
+            y = b.op("Pad", [x], n["name"], mode="constant", value=0.0,
+                     pads=[int(v) for v in nchw[:, 0]] + [int(v) for v in nchw[:, 1]])
+            shape[y] = [int(d + p0 + p1) for d, (p0, p1) in zip(shape[x], nchw)]
+        elif op == "Conv2DBackpropInput":
+            # A transposed convolution; its output size is given (NHWC).
+            out_shape = consts[n["input"][0].split(":")[0]].reshape(-1)
+            w = consts[n["input"][1].split(":")[0]]  # H W out in
+            x = src(n["input"][2])
+            sh, sw = attr_ints(n, "strides", [1, 1, 1, 1])[1:3]
+            kh, kw = w.shape[0], w.shape[1]
+            oh, ow = int(out_shape[1]), int(out_shape[2])
+            if attr_s(n, "padding") != "SAME" or (kh, kw) != (sh, sw) or \
+                    (oh, ow) != (shape[x][2] * sh, shape[x][3] * sw):
+                raise SystemExit("unsupported transposed convolution %s" % n["name"])
+            y = b.op("ConvTranspose", [x, b.const(w.transpose(3, 2, 0, 1).astype(np.float32), "w")], n["name"],
+                     strides=[sh, sw], kernel_shape=[kh, kw])
+            shape[y] = [1, w.shape[2], oh, ow]
+        elif op == "Reshape":
+            # TensorFlow reshapes in NHWC order: back to it first.
+            x = src(n["input"][0])
+            target = [int(v) for v in consts[n["input"][1].split(":")[0]].reshape(-1)]
+            if len(shape[x]) == 4:
+                t = b.op("Transpose", [x], "nhwc", perm=[0, 2, 3, 1])
+                shape[t] = [shape[x][0], shape[x][2], shape[x][3], shape[x][1]]
+                x = t
+            y = b.op("Reshape", [x, b.const(np.array(target, np.int64), "shape")], n["name"])
+            count = int(np.prod(shape[x]))
+            known = int(np.prod([v for v in target if v != -1]))
+            shape[y] = [count // known if v == -1 else v for v in target]
+        elif op == "ConcatV2":
+            ins = [src(ref) for ref in n["input"][:-1]]
+            axis = int(consts[n["input"][-1].split(":")[0]].reshape(-1)[0])
+            rank = len(shape[ins[0]])
+            axis %= rank
+            if rank == 4:
+                axis = [0, 2, 3, 1][axis]
+            y = b.op("Concat", ins, n["name"], axis=axis)
+            s = list(shape[ins[0]])
+            s[axis] = sum(shape[i][axis] for i in ins)
+            shape[y] = s
         elif extra_op:
             y = extra_op(n, b, src, consts, shape)
         else:

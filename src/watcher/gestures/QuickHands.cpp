@@ -61,7 +61,7 @@ std::optional<WatchHandSign> QuickHands::check(FrameGestureState& state, const V
     else
         region = handArea(share, now, aspect);
     if (region && frame.valid()) {
-        // Poses the analysis already found spare the search its own pose model.
+        // Poses the analysis found add the squares at their wrists.
         if (share.bodies)
             hands(detector_.hands(frame, *region, maxHands, *share.bodies), *region, hands_);
         else

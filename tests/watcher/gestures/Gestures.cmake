@@ -9,7 +9,8 @@ target_link_libraries(detector_tests PRIVATE peeklid_gestures)
 # (build/release/tests/gestures_benchmark).
 find_package(benchmark REQUIRED)
 add_executable(gestures_benchmark ${CMAKE_CURRENT_LIST_DIR}/GesturesBenchmark.cpp
-               ${PROJECT_SOURCE_DIR}/tests/platform/linux/vision/detectors/Photos.cpp)
+               ${PROJECT_SOURCE_DIR}/tests/platform/linux/vision/detectors/Photos.cpp
+               ${PROJECT_SOURCE_DIR}/tests/platform/linux/vision/detectors/HandPhotos.cpp)
 target_include_directories(gestures_benchmark PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 target_compile_options(gestures_benchmark PRIVATE ${PEEKLID_WARNINGS})
 target_link_libraries(gestures_benchmark PRIVATE peeklid_watcher peeklid_vision benchmark::benchmark)

@@ -2,7 +2,8 @@
 // queue runs them while the user sits at the desk: the quick eye check (the
 // landmarks of the user's face box, the face measure, the wink decision) and
 // the hand check (the hand search over the whole picture and the sign
-// decision, also on the poses the analysis found), each also step by step;
+// decision, also on the poses the analysis found; on a group photo, and on the
+// user at the desk with and without a raised palm), each also step by step;
 // and the covered-camera check of every analysis. For real numbers build in Release and pin it to one core:
 //   cmake --build build/release --target gestures_benchmark
 //   taskset -c 2 build/release/tests/gestures_benchmark
@@ -16,6 +17,7 @@
 #include "platform/linux/vision/FrameImages.h"
 #include "platform/linux/vision/MediaPipeHandDetector.h"
 #include "platform/linux/vision/PoseNetBodyDetector.h"
+#include "platform/linux/vision/detectors/HandPhotos.h"
 #include "platform/linux/vision/detectors/Photos.h"
 #include "watcher/scene/LumaView.h"
 #include "watcher/scene/WatchMeasure.h"
@@ -40,14 +42,8 @@ constexpr int kHeight = 720;
 // middle of a 1280 x 720 picture (a face some 180 pixels wide).
 FramePtr deskFrame()
 {
-    const cv::Mat portrait = Photos::load(Photos::astronaut());
-    if (portrait.empty())
-        return nullptr;
-    cv::Mat frame(kHeight, kWidth, CV_8UC3, cv::Scalar(90, 100, 110));
-    cv::Mat scaled;
-    cv::resize(portrait, scaled, cv::Size(kHeight, kHeight), 0, 0, cv::INTER_AREA);
-    scaled.copyTo(frame(cv::Rect((kWidth - kHeight) / 2, 0, kHeight, kHeight)));
-    return FrameImages::fromBgr(frame);
+    const cv::Mat picture = HandPhotos::atTheDesk();
+    return picture.empty() ? nullptr : FrameImages::fromBgr(picture);
 }
 
 // A group photo with hands in view, at camera size.
@@ -157,26 +153,50 @@ void winkDecision(benchmark::State& state)
     }
 }
 
+// The user at the desk raising an open palm beside the face, no arm in view.
+FramePtr palmFrame()
+{
+    const HandPhotos::Cutout palm = HandPhotos::openHand();
+    const cv::Mat picture = HandPhotos::atTheDesk(&palm);
+    return picture.empty() ? nullptr : FrameImages::fromBgr(picture);
+}
+
 // The whole hand check of one frame with the user seated: the whole picture
 // searched, on each runtime the build has.
-void quickHands(benchmark::State& state, NeuralNet::Runtime runtime)
+void quickHandsOn(benchmark::State& state, NeuralNet::Runtime runtime, const FramePtr& frame, const QRectF& face)
 {
     cv::setNumThreads(1);
     MediaPipeHandDetector detector(runtime);
-    const FramePtr frame = handsFrame();
     if (!frame || !detector.available())
         return state.SkipWithError("models or photo missing");
     QuickHands hands(detector);
     FrameGestureState gestures;
     GestureShare share;
     share.seated = true;
-    share.face = GestureShare::Seen{QRectF(0.17, 0.68, 0.1, 0.17), 0};
+    share.face = GestureShare::Seen{face, 0};
     double now = 100;
     for (auto _ : state) {
         share.face->time = now;
         benchmark::DoNotOptimize(hands.check(gestures, *frame, share, now));
         now += 1 / 30.0;
     }
+}
+
+// The face boxes of the group photo's woman with a hand at her mouth, and of the user at the desk.
+const QRectF kGroupFace(0.17, 0.68, 0.1, 0.17);
+const QRectF kDeskFace(0.42, 0.61, 0.165, 0.31);
+
+void quickHands(benchmark::State& state, NeuralNet::Runtime runtime)
+{
+    quickHandsOn(state, runtime, handsFrame(), kGroupFace);
+}
+void quickHandsAtTheDesk(benchmark::State& state, NeuralNet::Runtime runtime)
+{
+    quickHandsOn(state, runtime, Desk::shared().frame, kDeskFace);
+}
+void quickHandsPalmRaised(benchmark::State& state, NeuralNet::Runtime runtime)
+{
+    quickHandsOn(state, runtime, palmFrame(), kDeskFace);
 }
 
 // The same with the poses the latest scene analysis found (as the frame side
@@ -264,6 +284,12 @@ int main(int argc, char** argv)
         {
             repeated(benchmark::RegisterBenchmark((std::string("quickHands/") + NeuralNet::name(runtime)).c_str(),
                                                   quickHands, runtime));
+            repeated(benchmark::RegisterBenchmark(
+                (std::string("quickHandsAtTheDesk/") + NeuralNet::name(runtime)).c_str(), quickHandsAtTheDesk,
+                runtime));
+            repeated(benchmark::RegisterBenchmark(
+                (std::string("quickHandsPalmRaised/") + NeuralNet::name(runtime)).c_str(), quickHandsPalmRaised,
+                runtime));
             repeated(benchmark::RegisterBenchmark(
                 (std::string("quickHandsFromPoses/") + NeuralNet::name(runtime)).c_str(), quickHandsFromPoses,
                 runtime));

@@ -8,13 +8,34 @@
 #include "platform/VideoGeometry.h"
 #include "platform/linux/vision/FrameImages.h"
 #include "platform/linux/vision/ModelFiles.h"
-#include "platform/linux/vision/PoseNetBodyDetector.h"
 
 namespace {
 
 constexpr float kJointSure = 0.2f;  // body joints weaker than this are not used
+// The palm detector finds hands from this height for the square's side up to nearly
+// the whole square (in tests from 0.07, but not near the square's edges below 0.1).
+constexpr float kSmallestHand = 0.12f;
+// The least part of its square's side a hand's joints span.
+constexpr float kFilled = 0.25f;
+// Hands from a twelfth of the frame's height upward are looked for.
+constexpr float kHandsFrom = 1.0f / 12;
 
 cv::Point2f right(const cv::Point2f& up) { return {-up.y, up.x}; }
+
+cv::Point2f unit(const cv::Point2f& v, const cv::Point2f& otherwise) {
+    const float length = float(cv::norm(v));
+    return length > 1e-3f ? v / length : otherwise;
+}
+
+// Evenly spaced starts of `side`-long pieces covering [from, from + length], each
+// overlapping the next by at least a fifth.
+std::vector<float> starts(float from, float length, float side) {
+    if (length <= side) return {from + (length - side) / 2};
+    const int count = int(std::ceil((length - side) / (side * 4 / 5))) + 1;
+    std::vector<float> at;
+    for (int i = 0; i < count; ++i) at.push_back(from + (length - side) * float(i) / float(count - 1));
+    return at;
+}
 
 cv::Point2f imagePoint(const QPointF& video, int width, int height) {
     return {float(video.x() * width), float((1.0 - video.y()) * height)};
@@ -24,19 +45,18 @@ struct Found {
     HandPose hand;
     cv::Point2f wrist;  // frame image pixels
     float size = 0;     // largest extent of the joints, frame image pixels
+    MediaPipeHandDetector::Crop follow;  // the square that follows it to the next frame
 };
 
 }  // namespace
 
 MediaPipeHandDetector::MediaPipeHandDetector(NeuralNet::Runtime runtime)
-    : MediaPipeHandDetector(ModelFiles::path("handlandmark-lite.onnx"), std::make_shared<PoseNetBodyDetector>(runtime),
-                            runtime) {}
+    : MediaPipeHandDetector(ModelFiles::path("handlandmark-lite.onnx"), runtime) {}
 
-MediaPipeHandDetector::MediaPipeHandDetector(const std::filesystem::path& model, std::shared_ptr<BodyDetector> bodies,
-                                             NeuralNet::Runtime runtime)
+MediaPipeHandDetector::MediaPipeHandDetector(const std::filesystem::path& model, NeuralNet::Runtime runtime)
     // The joints and the presence score, of the model's four outputs.
     : net_(NeuralNet::load(model, runtime, 3, kInput, kInput, {"Identity", "Identity_1"})),
-      bodies_(std::move(bodies)) {
+      palms_(model.parent_path() / "handdetect.onnx", runtime) {
     available_ = net_ && net_->outputs()[0].size == size_t(3 * kJoints) && net_->outputs()[1].size == 1;
 }
 
@@ -63,6 +83,49 @@ std::optional<MediaPipeHandDetector::Crop> MediaPipeHandDetector::armCrop(const 
 
 MediaPipeHandDetector::Crop MediaPipeHandDetector::regionCrop(const cv::Rect2f& region) {
     return {(region.tl() + region.br()) * 0.5f, std::max(region.width, region.height), {0, -1}};
+}
+
+MediaPipeHandDetector::Crop MediaPipeHandDetector::palmCrop(const PalmDetector::Palm& palm) {
+    // As MediaPipe places it: half the palm's height towards the fingers, 2.6 times its size.
+    const cv::Point2f up = unit(palm.middleKnuckle - palm.wrist, {0, -1});
+    const cv::Point2f centre = (palm.box.tl() + palm.box.br()) * 0.5f;
+    return {centre + up * (0.5f * palm.box.height), 2.6f * std::max(palm.box.width, palm.box.height), up,
+            kSearchPresence};
+}
+
+MediaPipeHandDetector::Crop MediaPipeHandDetector::followCrop(const std::array<cv::Point2f, kJoints>& joints) {
+    using J = HandPose::Joint;
+    const auto at = [&](J j) { return joints[size_t(j)]; };
+    const cv::Point2f up = unit(at(J::middleMCP) - at(J::wrist), {0, -1});
+    const cv::Point2f r = right(up);
+    // The palm and the fingers' lower joints: the tips move too much from frame to frame.
+    float r0 = 1e9f, r1 = -1e9f, u0 = 1e9f, u1 = -1e9f;
+    for (J j : {J::wrist, J::thumbCMC, J::thumbMP, J::thumbIP, J::indexMCP, J::indexPIP, J::middleMCP, J::middlePIP,
+                J::ringMCP, J::ringPIP, J::littleMCP, J::littlePIP}) {
+        const float a = at(j).dot(r), b = at(j).dot(up);
+        r0 = std::min(r0, a), r1 = std::max(r1, a), u0 = std::min(u0, b), u1 = std::max(u1, b);
+    }
+    const float height = u1 - u0;
+    const cv::Point2f centre = r * ((r0 + r1) / 2) + up * ((u0 + u1) / 2 + 0.1f * height);
+    return {centre, 2.0f * std::max(r1 - r0, height), up, kSearchPresence};
+}
+
+std::vector<cv::Rect2f> MediaPipeHandDetector::searchSquares(const cv::Rect2f& area, float frameHeight) {
+    std::vector<cv::Rect2f> squares;
+    const float longer = std::max(area.width, area.height);
+    const float smallest = kHandsFrom * frameHeight / kSmallestHand;
+    float side = std::min(area.width, area.height);
+    // A nearly square area is searched whole already.
+    if (side > 0.9f * longer) side *= 2.0f / 3;
+    while (side >= 8) {
+        const float placed = std::max(side, smallest);
+        if (placed >= longer) break;
+        for (float y : starts(area.y, area.height, placed))
+            for (float x : starts(area.x, area.width, placed)) squares.emplace_back(x, y, placed, placed);
+        if (placed <= smallest) break;
+        side = placed * 2 / 3;
+    }
+    return squares;
 }
 
 cv::Point2f MediaPipeHandDetector::toFrame(const Crop& crop, const cv::Point2f& input) {
@@ -105,7 +168,7 @@ std::optional<HandPose> MediaPipeHandDetector::look(const VideoFrame& frame, con
                    cv::BORDER_CONSTANT, cv::Scalar(0, 0, 0));
     if (!net_->setImage(square_, 1.0f / 255, 0) || !net_->run()) return std::nullopt;
     const float presence = net_->outputs()[1].data[0];
-    if (!(presence >= kPresence)) return std::nullopt;
+    if (!(presence >= crop.presence)) return std::nullopt;
     std::array<float, 3 * kJoints> joints{};
     std::copy_n(net_->outputs()[0].data, joints.size(), joints.begin());
     if (!std::all_of(joints.begin(), joints.end(), [](float v) { return std::isfinite(v); })) return std::nullopt;
@@ -113,16 +176,33 @@ std::optional<HandPose> MediaPipeHandDetector::look(const VideoFrame& frame, con
 }
 
 std::vector<HandPose> MediaPipeHandDetector::hands(const VideoFrame& frame, const QRectF& searched, int maxHands) {
-    if (!available_ || !frame.valid() || maxHands <= 0) return {};
-    const QRectF region = VideoGeometry::clipToUnit(searched.normalized());
-    if (region.width() <= 0 || region.height() <= 0) return {};
-    std::vector<BodyPose> bodies;
-    try {
-        if (bodies_) bodies = bodies_->bodies(frame);
-    } catch (...) {
-        bodies.clear();
+    return hands(frame, searched, maxHands, {});
+}
+
+void MediaPipeHandDetector::palmCrops(const VideoFrame& frame, const cv::Rect2f& area, std::vector<Crop>& crops) {
+    // Every other call, which halves the search's cost; a hand found is followed on every call.
+    if (!palms_.available() || calls_++ % kPalmEvery != 0) return;
+    // One square at a time: the square around the whole area, then the smaller ones in turn.
+    std::vector<cv::Rect2f> squares = searchSquares(area, float(frame.height()));
+    const Crop whole = regionCrop(area);
+    squares.insert(squares.begin(), cv::Rect2f(whole.centre.x - whole.side / 2, whole.centre.y - whole.side / 2,
+                                               whole.side, whole.side));
+    if (nextSquare_ >= squares.size()) nextSquare_ = 0;
+    const cv::Rect2f square = squares[nextSquare_++];
+    // Only the frame's part under the square (and in the area) becomes BGR.
+    const cv::Rect2f seen = square & area;
+    const cv::Rect part = cv::Rect(cv::Point(int(std::floor(seen.x)), int(std::floor(seen.y))),
+                                   cv::Point(int(std::ceil(seen.br().x)), int(std::ceil(seen.br().y)))) &
+                          cv::Rect(0, 0, frame.width() & ~1, frame.height() & ~1);
+    if (part.width < 8 || part.height < 8) return;
+    area_ = FrameImages::toBgr(frame, part);
+    if (area_.empty()) return;
+    const cv::Point2f offset(part.tl());
+    for (const auto& palm : palms_.palms(area_, cv::Rect2f(square.tl() - offset, square.size()))) {
+        Crop crop = palmCrop(palm);
+        crop.centre += offset;
+        crops.push_back(crop);
     }
-    return hands(frame, searched, maxHands, bodies);
 }
 
 std::vector<HandPose> MediaPipeHandDetector::hands(const VideoFrame& frame, const QRectF& searched, int maxHands,
@@ -133,6 +213,7 @@ std::vector<HandPose> MediaPipeHandDetector::hands(const VideoFrame& frame, cons
     const int w = frame.width(), h = frame.height();
     const QRectF area = VideoGeometry::toImagePixels(region, w, h);
     const cv::Rect2f inPixels(float(area.x()), float(area.y()), float(area.width()), float(area.height()));
+    const float smallest = kHandsFrom * float(h) / 2;
     try {
         std::vector<Crop> crops;
         using J = BodyPose::Joint;
@@ -154,24 +235,44 @@ std::vector<HandPose> MediaPipeHandDetector::hands(const VideoFrame& frame, cons
         // more than the hands wanted since some wrists hold no visible hand.
         std::stable_sort(crops.begin(), crops.end(), [](const Crop& a, const Crop& b) { return a.side > b.side; });
         if (crops.size() > size_t(maxHands) + 2) crops.resize(size_t(maxHands) + 2);
+        // A hand filling a small region is too large for the palm search: the landmark
+        // model looks at the region's own square too.
         const bool whole = region.width() * region.height() > 0.999;
         if (!whole) crops.push_back(regionCrop(inPixels));
 
         std::vector<Found> found;
         {
             std::lock_guard lock(mutex_);
+            // The hands of the last frame where they were, then the palms found now.
+            if (followedIn_ == cv::Size(w, h))
+                for (const auto& crop : followed_)
+                    if (inPixels.contains(crop.centre)) crops.push_back(crop);
+            palmCrops(frame, inPixels, crops);
+            followed_.clear();
+            followedIn_ = cv::Size(w, h);
             for (const auto& crop : crops) {
+                // A square whose middle lies on a hand found already holds that hand.
+                const bool seen = std::any_of(found.begin(), found.end(), [&](const Found& f) {
+                    return cv::norm(f.follow.centre - crop.centre) < 0.25 * std::max(f.follow.side, crop.side);
+                });
+                if (seen) continue;
                 auto hand = look(frame, crop, region);
                 if (!hand) continue;
-                Found f{std::move(*hand), {}, 0};
+                Found f{std::move(*hand), {}, 0, {}};
+                std::array<cv::Point2f, kJoints> joints;
                 float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
                 for (const auto& [joint, point] : f.hand.joints) {
                     const QPointF v = VideoGeometry::regionToFrame(point.p, region);
                     const cv::Point2f p = imagePoint(v, w, h);
+                    joints[size_t(joint)] = p;
                     if (joint == HandPose::Joint::wrist) f.wrist = p;
                     x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
                 }
                 f.size = std::max(x1 - x0, y1 - y0);
+                // A hand fills much of its square, and hands smaller than those looked
+                // for are the model answering on something else (leaves, fur).
+                if (f.size < kFilled * crop.side || f.size < smallest) continue;
+                f.follow = followCrop(joints);
                 found.push_back(std::move(f));
             }
         }
@@ -188,6 +289,10 @@ std::vector<HandPose> MediaPipeHandDetector::hands(const VideoFrame& frame, cons
             if (same) continue;
             kept.push_back(&f);
             result.push_back(f.hand);
+        }
+        {
+            std::lock_guard lock(mutex_);
+            for (const Found* k : kept) followed_.push_back(k->follow);
         }
         return result;
     } catch (...) {

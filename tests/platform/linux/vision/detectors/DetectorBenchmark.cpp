@@ -70,6 +70,7 @@ const std::vector<Model> kModels = {
     {"faces", "blazeface-back.onnx", 256, 1 / 127.5f, 127.5f, {}},
     {"bodyPose", "posenet.onnx", 385, 1 / 127.5f, 127.5f, {}},
     {"handJoints", "handlandmark-lite.onnx", 224, 1 / 255.f, 0, {"Identity", "Identity_1"}},
+    {"palms", "handdetect.onnx", 256, 1 / 127.5f, 127.5f, {}},
     {"facePrint", "faceres.onnx", 192, 1, 0, {}},
 };
 

@@ -6,8 +6,12 @@
 #include <opencv2/imgproc.hpp>
 
 #include "platform/linux/vision/FrameImages.h"
+#include "platform/linux/vision/MediaPipeHandDetector.h"
 #include "platform/linux/vision/detectors/DetectorModels.h"
+#include "platform/linux/vision/detectors/HandPhotos.h"
 #include "platform/linux/vision/detectors/Photos.h"
+#include "watcher/gestures/FrameGestureState.h"
+#include "watcher/gestures/GestureShare.h"
 #include "watcher/gestures/HandShapes.h"
 #include "watcher/gestures/QuickHands.h"
 
@@ -63,3 +67,45 @@ TEST(HandShapesOnPhotos, AHandHangingDownIsNeither) {
     EXPECT_FALSE(HandShapes::isFist(hands[0], aspectOf(photo)));
     EXPECT_FALSE(HandShapes::fistUpright(hands[0], aspectOf(photo)));
 }
+
+namespace {
+
+struct SignCase {
+    const char* hand;
+    WatchHandSign sign;
+};
+
+class SignBesideTheFace : public testing::TestWithParam<SignCase> {};
+
+}  // namespace
+
+// The user close to the camera at the desk (the astronaut's portrait filling the
+// height of a 1280 x 720 frame), a hand raised beside the face with no arm in view:
+// the whole picture is searched without body poses, and the sign fires.
+TEST_P(SignBesideTheFace, IsFoundAndDecided) {
+    const SignCase& c = GetParam();
+    const HandPhotos::Cutout hand = std::string(c.hand) == "palm" ? HandPhotos::openHand() : HandPhotos::fist();
+    const cv::Mat picture = HandPhotos::atTheDesk(&hand);
+    ASSERT_FALSE(picture.empty()) << "photo missing (the test packages and tools/setup/models.sh provide it)";
+    const FramePtr frame = FrameImages::fromBgr(picture);
+
+    const auto faces = DetectorModels::get().faces.faces(*frame, {QRectF(0, 0, 1, 1)});
+    ASSERT_FALSE(faces.empty() || faces[0].empty());
+    MediaPipeHandDetector detector(DetectorModels::tested());
+    QuickHands quick(detector);
+    FrameGestureState state;
+    GestureShare share;
+    share.seated = true;
+    std::optional<WatchHandSign> fired;
+    double now = 100;
+    for (int frameIndex = 0; frameIndex < 24 && !fired; ++frameIndex, now += 1 / 30.0) {
+        share.face = GestureShare::Seen{faces[0][0].box, now};
+        fired = quick.check(state, *frame, share, now);
+    }
+    ASSERT_TRUE(fired.has_value());
+    EXPECT_EQ(*fired, c.sign);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SignBesideTheFace,
+                         testing::Values(SignCase{"palm", WatchHandSign::palm}, SignCase{"fist", WatchHandSign::fist}),
+                         [](const testing::TestParamInfo<SignCase>& info) { return std::string(info.param.hand); });

@@ -226,7 +226,7 @@ TEST(RealDetectors, MissingOrCorruptModelsLeaveDetectorsUnavailable) {
         FaceRecognitionPrinter printer(model, DetectorModels::get().landmarks, runtime);
         EXPECT_FALSE(printer.available());
         EXPECT_FALSE(printer.print(*frame, QRectF(0, 0, 1, 1), false));
-        MediaPipeHandDetector hands(model, std::make_shared<PoseNetBodyDetector>(model, model, runtime), runtime);
+        MediaPipeHandDetector hands(model, runtime);
         EXPECT_FALSE(hands.available());
         EXPECT_TRUE(hands.hands(*frame, QRectF(0, 0, 1, 1), 4).empty());
         EXPECT_TRUE(hands.hands(*frame, QRectF(0.2, 0.2, 0.5, 0.5), 4).empty());
@@ -274,7 +274,8 @@ TEST(RealDetectors, HandsAreFoundAtTheWristsOfEveryone) {
     const FramePtr frame = frameOf(Photos::faceApiSample(2));
     ASSERT_TRUE(frame);
     const QRectF whole(0, 0, 1, 1);
-    const auto hands = DetectorModels::get().hands.hands(*frame, whole, 4);
+    const auto poses = DetectorModels::get().bodies.bodies(*frame);
+    const auto hands = DetectorModels::get().hands.hands(*frame, whole, 4, poses);
     const HandPose* mouth = handIn(hands, kMouthHand, whole);
     ASSERT_TRUE(mouth);
     EXPECT_GT(mouth->confidence, 0.9f);
@@ -286,10 +287,11 @@ TEST(RealDetectors, HandsAreFoundAtTheWristsOfEveryone) {
         EXPECT_LT(knee->joints.at(tip).p.y(), knee->joints.at(J::wrist).p.y() - 0.05);
         EXPECT_EQ(knee->joints.at(tip).confidence, knee->confidence);
     }
-    // One hand when only one is wanted, one of those found before.
-    const auto one = DetectorModels::get().hands.hands(*frame, whole, 1);
+    // One hand when only one is wanted, one of those found before (where it was:
+    // its joints are placed afresh on the square that follows it).
+    const auto one = DetectorModels::get().hands.hands(*frame, whole, 1, poses);
     ASSERT_EQ(one.size(), 1u);
-    EXPECT_TRUE(std::any_of(hands.begin(), hands.end(), [&](const HandPose& h) { return h.confidence == one[0].confidence; }));
+    EXPECT_TRUE(handIn(one, kMouthHand, whole) || handIn(one, kKneeHand, whole));
 }
 
 TEST(RealDetectors, HandSearchInARegionAnswersInItsCoordinates) {
@@ -310,7 +312,10 @@ TEST(RealDetectors, FacesAloneGiveNoHands) {
     for (const auto& path : {Photos::astronaut(), Photos::faceApiSample(6)}) {
         const FramePtr frame = frameOf(path);
         ASSERT_TRUE(frame);
-        EXPECT_TRUE(DetectorModels::get().hands.hands(*frame, QRectF(0, 0, 1, 1), 4).empty()) << path;
+        // Sample 6 shows two clasped hands at the bottom, below the faces: the only hands.
+        const QRectF hands = path == Photos::faceApiSample(6) ? QRectF(0, 0, 1, 0.2) : QRectF();
+        for (const auto& hand : DetectorModels::get().hands.hands(*frame, QRectF(0, 0, 1, 1), 4))
+            EXPECT_TRUE(hands.contains(jointBox(hand, QRectF(0, 0, 1, 1)))) << path;
         const auto faces = DetectorModels::get().faces.faces(*frame, {QRectF(0, 0, 1, 1)});
         ASSERT_FALSE(faces[0].empty());
         for (const auto& face : faces[0]) {
@@ -321,16 +326,16 @@ TEST(RealDetectors, FacesAloneGiveNoHands) {
     }
 }
 
-TEST(RealDetectors, HandsFromPosesAlreadyFoundMatchTheHandsOwnSearch) {
+TEST(RealDetectors, HandsAreFoundWithoutPosesByTheirPalms) {
     const FramePtr frame = frameOf(Photos::faceApiSample(2));
     ASSERT_TRUE(frame);
-    auto& models = DetectorModels::get();
+    MediaPipeHandDetector detector(DetectorModels::tested());
     const QRectF whole(0, 0, 1, 1);
-    const auto own = models.hands.hands(*frame, whole, 4);
-    const auto given = models.hands.hands(*frame, whole, 4, models.bodies.bodies(*frame));
-    ASSERT_EQ(given.size(), own.size());
-    for (size_t i = 0; i < own.size(); ++i) EXPECT_EQ(given[i].confidence, own[i].confidence);
-    // Without poses only a region's own square is searched.
-    EXPECT_TRUE(models.hands.hands(*frame, whole, 4, {}).empty());
-    EXPECT_EQ(models.hands.hands(*frame, kKneeHand, 4, {}).size(), 1u);
+    // The palm search looks at one square a call: the raised hand turns up within
+    // one round of them and is followed from then on.
+    bool found = false;
+    for (int call = 0; call < 24 && !found; ++call) found = handIn(detector.hands(*frame, whole, 4), kMouthHand, whole);
+    ASSERT_TRUE(found);
+    EXPECT_TRUE(handIn(detector.hands(*frame, whole, 4, {}), kMouthHand, whole));
+    EXPECT_EQ(detector.hands(*frame, kKneeHand, 4, {}).size(), 1u);
 }

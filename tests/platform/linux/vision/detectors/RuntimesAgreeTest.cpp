@@ -50,6 +50,7 @@ TEST_F(RuntimesAgree, OnEveryModelsOutputs) {
     for (const auto& c : {ModelCase{"blazeface-back.onnx", 256, 1 / 127.5f, 127.5f, {}},
                           ModelCase{"posenet.onnx", 385, 1 / 127.5f, 127.5f, {}},
                           ModelCase{"handlandmark-lite.onnx", 224, 1 / 255.f, 0, {"Identity", "Identity_1"}},
+                          ModelCase{"handdetect.onnx", 256, 1 / 127.5f, 127.5f, {}},
                           ModelCase{"faceres.onnx", 192, 1, 0, {}}}) {
         const auto onnx = NeuralNet::load(ModelFiles::path(c.file), kOnnxRuntime, 3, c.side, c.side, c.outputs);
         const auto opencv = NeuralNet::load(ModelFiles::path(c.file), kOpenCv, 3, c.side, c.side, c.outputs);
@@ -116,8 +117,10 @@ TEST_F(RuntimesAgree, OnEveryDetection) {
             }
         }
 
-        const auto handsA = onnx.hands.hands(*frame, QRectF(0, 0, 1, 1), 4);
-        const auto handsB = opencv.hands.hands(*frame, QRectF(0, 0, 1, 1), 4);
+        // Fresh hand detectors: each keeps the hands it follows and its place in the palm search.
+        MediaPipeHandDetector handDetectorA(kOnnxRuntime), handDetectorB(kOpenCv);
+        const auto handsA = handDetectorA.hands(*frame, QRectF(0, 0, 1, 1), 4, bodiesA);
+        const auto handsB = handDetectorB.hands(*frame, QRectF(0, 0, 1, 1), 4, bodiesA);
         ASSERT_EQ(handsA.size(), handsB.size()) << path;
         for (size_t i = 0; i < handsA.size(); ++i) {
             EXPECT_NEAR(handsA[i].confidence, handsB[i].confidence, 1e-3) << path;
