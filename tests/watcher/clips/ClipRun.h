@@ -42,7 +42,8 @@ inline QString modelFolder()
         folder = (cache.isEmpty() ? QDir::homePath() + "/.cache" : cache) + "/peeklid/models";
     }
     for (const char* model :
-         {"blazeface-back.onnx", "blazeface-front.onnx", "faceres.onnx", "handlandmark-lite.onnx", "posenet.onnx"})
+         {"blazeface-back.onnx", "blazeface-front.onnx", "faceres.onnx", "handdetect.onnx", "handlandmark-lite.onnx",
+          "posenet.onnx"})
         if (!QFile::exists(folder + "/" + model))
             return {};
     return folder;
