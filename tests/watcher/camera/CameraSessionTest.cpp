@@ -37,6 +37,17 @@ protected:
         camera.drain();
         main.drain();
     }
+    // From the failure on: one retry, 2 seconds later, and no other.
+    void expectOneRetryTwoSecondsLater()
+    {
+        const int before = retries;
+        main.advance(1.9);
+        EXPECT_EQ(retries, before);
+        main.advance(0.1);
+        EXPECT_EQ(retries, before + 1);
+        main.advance(10);
+        EXPECT_EQ(retries, before + 1);
+    }
 
     FakeQueue main;
     FakeQueue camera;
@@ -106,12 +117,7 @@ TEST_P(CameraSessionFailure, PublishesTheReasonAndStopsRunning)
     EXPECT_EQ(backend.stops(), 0);
 
     // It is tried again, as a capture that fails while running is.
-    main.advance(1.9);
-    EXPECT_EQ(retries, 0);
-    main.advance(0.1);
-    EXPECT_EQ(retries, 1);
-    main.advance(10);
-    EXPECT_EQ(retries, 1);
+    expectOneRetryTwoSecondsLater();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -188,12 +194,7 @@ TEST_F(CameraSessionTest, ACaptureErrorStopsTheCameraAndRetriesTwoSecondsLater)
     EXPECT_FALSE(backend.running());
     EXPECT_EQ(stopped, 1);
 
-    main.advance(1.9);
-    EXPECT_EQ(retries, 0);
-    main.advance(0.1);
-    EXPECT_EQ(retries, 1);
-    main.advance(10);
-    EXPECT_EQ(retries, 1);
+    expectOneRetryTwoSecondsLater();
 }
 
 TEST_F(CameraSessionTest, ACaptureErrorIsPublishedWithItsReason)
