@@ -28,6 +28,13 @@ void FrameEntry::cameraStarted()
     exifChecked_ = false;
 }
 
+void FrameEntry::cameraStopped()
+{
+    Q_ASSERT(eyes_.isCurrent());
+    copy_.log.reset();
+    copy_.bodies.reset();
+}
+
 void FrameEntry::frame(const FramePtr& frame, double now)
 {
     Q_ASSERT(eyes_.isCurrent());

@@ -47,6 +47,10 @@ public:
     void frame(const FramePtr& frame, double now);
     // ".eyes" queue: a camera started, so the next frame reads its lens.
     void cameraStarted();
+    // ".eyes" queue: the camera stopped. Lets go of what the last frame's copy
+    // of the share holds, so a watch log switched off meanwhile closes now
+    // rather than at the next camera's first frame.
+    void cameraStopped();
     // Before the first frame: where the camera-test window's picture comes from.
     void showTo(PreviewFrames& preview) { preview_ = &preview; }
 

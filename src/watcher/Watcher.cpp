@@ -97,6 +97,7 @@ Watcher::Watcher(Services services)
             resetTracking();
             saveProfileIfChanged();
         });
+        q_.eyes.async([this] { entry_.cameraStopped(); });
     };
     hooks.published = [this](const CameraSession::Outcome& outcome) { cameraPublished(outcome); };
     hooks.retry = [this] { update(true); };

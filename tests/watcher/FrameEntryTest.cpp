@@ -8,6 +8,9 @@
 #include "watcher/FrameEntry.h"
 #include "watcher/SceneAnalysis.h"
 #include "watcher/WatchState.h"
+#include "watcher/setup/LogFile.h"
+
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -127,6 +130,20 @@ TEST_F(FramePath, TheLensIsReadOnceAfterEachCameraStart)
     frameAt(11.0);
     frameAt(11.5);
     EXPECT_EQ(lensRead.size(), 2u);
+}
+
+// A log switched off while the camera is stopped closes at once: the frame
+// side's copy of the share no longer holds it once the camera stopped.
+TEST_F(FramePath, TheStoppedCameraLeavesNoHoldOnTheWatchLog)
+{
+    TempDir dir;
+    const auto log = LogFile::open(dir.file("watch.log"));
+    share.writeSettings(false, log);
+    frameAt(10.0);
+    share.writeSettings(false, nullptr);
+    EXPECT_GT(log.use_count(), 1) << "the last frame's copy";
+    entry.cameraStopped();
+    EXPECT_EQ(log.use_count(), 1);
 }
 
 // When the frame side falls behind the camera, the frames that come while one

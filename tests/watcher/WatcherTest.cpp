@@ -270,12 +270,53 @@ TEST(WatcherCamera, AFailingCaptureIsMarkedStoppedAndRetriedTwoSecondsLater)
     w.capture.sendError("unplugged");
     w.settle();
     EXPECT_FALSE(watcher.running());
+    EXPECT_EQ(w.status(), WatchStatus::failed("unplugged"));
     EXPECT_EQ(w.capture.requests().size(), 1u);
 
     w.mainQueue.advance(1.9);
     w.settle();
     EXPECT_EQ(w.capture.requests().size(), 1u);
     w.mainQueue.advance(0.1);
+    w.settle();
+    EXPECT_EQ(w.capture.requests().size(), 2u);
+    EXPECT_EQ(w.status(), WatchStatus::watching("Laptop Camera"));
+}
+
+TEST(WatcherCamera, ACameraThatFailsToStartIsTriedEveryTwoSecondsUntilItStarts)
+{
+    WatcherWorld w;
+    w.capture.willAnswer({CaptureBackend::Result::Outcome::failed, "Resource not found."});
+    w.capture.willAnswer({CaptureBackend::Result::Outcome::timedOut, {}});
+    w.prefs.setWatchOn(true);
+    Watcher& watcher = w.start();
+    EXPECT_EQ(w.status(), WatchStatus::failed("Resource not found."));
+    EXPECT_FALSE(watcher.running());
+
+    w.mainQueue.advance(2.0);
+    w.settle();
+    EXPECT_EQ(w.capture.requests().size(), 2u);
+    EXPECT_EQ(w.status(), WatchStatus::failed("it may be in use or blocked"));
+
+    w.mainQueue.advance(2.0);
+    w.settle();
+    EXPECT_EQ(w.capture.requests().size(), 3u);
+    EXPECT_EQ(w.status(), WatchStatus::watching("Laptop Camera"));
+}
+
+TEST(WatcherCamera, ACameraThatSendsNoFrameShowsAsFailedAndIsRetried)
+{
+    WatcherWorld w;
+    w.prefs.setWatchOn(true);
+    Watcher& watcher = w.start();
+    ASSERT_EQ(w.status(), WatchStatus::watching("Laptop Camera"));
+
+    w.mainQueue.advance(CameraSession::silenceLookInterval * CameraSession::silentLooks);
+    w.settle();
+    EXPECT_EQ(w.status(), WatchStatus::failed("it sends no picture"));
+    EXPECT_FALSE(watcher.running());
+    EXPECT_FALSE(w.capture.running());
+
+    w.mainQueue.advance(CameraSession::retryDelay);
     w.settle();
     EXPECT_EQ(w.capture.requests().size(), 2u);
     EXPECT_EQ(w.status(), WatchStatus::watching("Laptop Camera"));

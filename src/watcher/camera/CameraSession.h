@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 
@@ -13,12 +14,18 @@ class Queue;
 // Starts and stops the capture for the main queue. The capture backend blocks,
 // so it is driven on the camera queue, one request at a time in the order
 // asked. Every start and stop begins a new generation: a start's result or a
-// capture error that comes back after a newer request is dropped. A running
-// capture that fails is stopped and, 2 seconds later, a retry is asked for.
-// Jobs it queues refer to it: it outlives both queues' work.
+// capture error that comes back after a newer request is dropped. A start
+// that fails, and a running capture that fails or goes silent, end the
+// capture and, 2 seconds later, a retry is asked for, unless the capture was
+// started or stopped again meanwhile. Jobs it queues refer to it: it outlives
+// both queues' work.
 class CameraSession {
 public:
     static constexpr double retryDelay = 2.0;
+    // A running capture counts as silent, and so as failed, once this many
+    // looks in a row, a second apart, found no new frame.
+    static constexpr double silenceLookInterval = 1.0;
+    static constexpr int silentLooks = 5;
 
     struct Outcome {
         bool started = false;
@@ -32,9 +39,10 @@ public:
         std::function<void(const Outcome&)> configured;
         // Camera queue, after each stop.
         std::function<void()> stopped;
-        // Main queue: the result of the newest start, unless stopped since.
+        // Main queue: the result of the newest start, unless stopped since,
+        // and the failure of a running capture (`started` false).
         std::function<void(const Outcome&)> published;
-        // Main queue, `retryDelay` after a running capture failed.
+        // Main queue, `retryDelay` after a start or a running capture failed.
         std::function<void()> retry;
     };
 
@@ -45,7 +53,7 @@ public:
     void setFrameHandler(CaptureBackend::FrameHandler handler) { frames_ = std::move(handler); }
 
     // Main queue. Capturing counts as running from here until stop(), a failed
-    // start or a capture error.
+    // start, a capture error or a silent capture.
     void start(const CameraDevice& device);
     // Main queue. Nothing when not running.
     void stop();
@@ -53,7 +61,9 @@ public:
 
 private:
     void finish(uint64_t generation, const Outcome& outcome);
-    void fail(uint64_t generation);
+    void fail(uint64_t generation, const QString& why);
+    void retryLater();
+    void lookForFrames(uint64_t generation);
 
     CaptureBackend& backend_;
     Queue& main_;
@@ -62,4 +72,12 @@ private:
     CaptureBackend::FrameHandler frames_;
     bool running_ = false;
     uint64_t generation_ = 0;
+    Outcome started_;  // the running capture's start
+
+    // Frames of every capture so far, counted on the capture thread.
+    std::atomic<uint64_t> frameCount_ = 0;
+    // Main queue: the count at the last look, and the looks in a row that
+    // found it unchanged.
+    uint64_t lookedAtCount_ = 0;
+    int quietLooks_ = 0;
 };

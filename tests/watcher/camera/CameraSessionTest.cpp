@@ -37,6 +37,17 @@ protected:
         camera.drain();
         main.drain();
     }
+    // From the failure on: one retry, 2 seconds later, and no other.
+    void expectOneRetryTwoSecondsLater()
+    {
+        const int before = retries;
+        main.advance(1.9);
+        EXPECT_EQ(retries, before);
+        main.advance(0.1);
+        EXPECT_EQ(retries, before + 1);
+        main.advance(10);
+        EXPECT_EQ(retries, before + 1);
+    }
 
     FakeQueue main;
     FakeQueue camera;
@@ -104,6 +115,9 @@ TEST_P(CameraSessionFailure, PublishesTheReasonAndStopsRunning)
     session.stop();
     camera.drain();
     EXPECT_EQ(backend.stops(), 0);
+
+    // It is tried again, as a capture that fails while running is.
+    expectOneRetryTwoSecondsLater();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -180,12 +194,82 @@ TEST_F(CameraSessionTest, ACaptureErrorStopsTheCameraAndRetriesTwoSecondsLater)
     EXPECT_FALSE(backend.running());
     EXPECT_EQ(stopped, 1);
 
-    main.advance(1.9);
-    EXPECT_EQ(retries, 0);
-    main.advance(0.1);
-    EXPECT_EQ(retries, 1);
-    main.advance(10);
-    EXPECT_EQ(retries, 1);
+    expectOneRetryTwoSecondsLater();
+}
+
+TEST_F(CameraSessionTest, ACaptureErrorIsPublishedWithItsReason)
+{
+    session.start(webcam());
+    runBoth();
+    backend.sendError("Could not read from resource.");
+    main.drain();
+    ASSERT_EQ(published.size(), 2u);
+    EXPECT_FALSE(published[1].started);
+    EXPECT_EQ(published[1].name, "Desk Camera");
+    EXPECT_EQ(published[1].failure, "Could not read from resource.");
+}
+
+// Frames a second apart for `seconds`, the main queue's time moving along.
+void sendFramesFor(FakeCaptureBackend& backend, FakeQueue& main, double seconds)
+{
+    for (double t = 0; t < seconds; t += 1) {
+        backend.sendFrame(VideoFrame::filled(64, 36, 20), main.now());
+        main.advance(1);
+    }
+}
+
+TEST_F(CameraSessionTest, ACaptureThatSendsNoFrameForFiveSecondsFailsAndIsRetried)
+{
+    struct Case {
+        std::string name;
+        double framesFor;  // before the frames stop
+    };
+    for (const Case& c : {Case{"never sends", 0}, Case{"stalls", 30}}) {
+        SCOPED_TRACE(c.name);
+        session.start(webcam());
+        runBoth();
+        published.clear();
+        const int stopsBefore = backend.stops();
+        const int retriesBefore = retries;
+
+        sendFramesFor(backend, main, c.framesFor);
+        EXPECT_TRUE(session.running());
+        main.advance(4);
+        EXPECT_TRUE(session.running()) << "four quiet seconds";
+        EXPECT_TRUE(published.empty());
+
+        main.advance(1);
+        EXPECT_FALSE(session.running());
+        ASSERT_EQ(published.size(), 1u);
+        EXPECT_FALSE(published[0].started);
+        EXPECT_EQ(published[0].failure, "it sends no picture");
+        camera.drain();
+        EXPECT_EQ(backend.stops(), stopsBefore + 1);
+        EXPECT_FALSE(backend.running());
+
+        main.advance(2);
+        EXPECT_EQ(retries, retriesBefore + 1);
+    }
+}
+
+TEST_F(CameraSessionTest, ARetryIsDroppedWhenTheCameraWasStartedOrStoppedMeanwhile)
+{
+    for (bool startAgain : {true, false}) {
+        SCOPED_TRACE(startAgain ? "started again" : "stopped");
+        backend.willAnswer({Outcome::failed, "Could not open device."});
+        session.start(webcam());
+        runBoth();
+        ASSERT_FALSE(session.running());
+        session.start(webcam());
+        if (!startAgain)
+            session.stop();
+        runBoth();
+        const int before = retries;
+        main.advance(2);
+        EXPECT_EQ(retries, before);
+        session.stop();
+        camera.drain();
+    }
 }
 
 TEST_F(CameraSessionTest, AnErrorOfAnEarlierCaptureIsIgnored)

@@ -31,6 +31,8 @@ struct GStreamerCameraSystem::Callbacks {
     static GstBusSyncReply message(GstBus*, GstMessage* message, gpointer self)
     {
         static_cast<GStreamerCameraSystem*>(self)->handle(message);
+        // A dropped message is ours to release; it holds its device.
+        gst_message_unref(message);
         return GST_BUS_DROP;
     }
 };

@@ -34,7 +34,10 @@ struct GStreamerCaptureBackend::Callbacks {
     static GstBusSyncReply message(GstBus*, GstMessage* message, gpointer self)
     {
         static_cast<GStreamerCaptureBackend*>(self)->handle(message);
-        // Nobody reads the bus; everything of interest was handled here.
+        // Nobody reads the bus; everything of interest was handled here. A
+        // dropped message is ours to release: it holds its source element,
+        // and so the whole pipeline, alive.
+        gst_message_unref(message);
         return GST_BUS_DROP;
     }
     static GstFlowReturn newSample(GstAppSink*, gpointer self)

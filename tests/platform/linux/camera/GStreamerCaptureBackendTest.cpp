@@ -4,6 +4,8 @@
 #include "platform/linux/camera/GStreamer.h"
 #include "platform/linux/camera/GStreamerCaptureBackend.h"
 
+#include "platform/linux/camera/CaptureErrors.h"
+#include "platform/linux/camera/TestClip.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -65,48 +67,6 @@ private:
     std::condition_variable changed_;
     std::vector<Seen> seen_;
 };
-
-// Error reports, from the capture's threads.
-class ErrorLog {
-public:
-    CaptureBackend::ErrorHandler handler()
-    {
-        return [this](const QString& description) {
-            std::lock_guard lock(mutex_);
-            errors_.push_back(description);
-            changed_.notify_all();
-        };
-    }
-    std::vector<QString> waitForOne(std::chrono::seconds limit = 20s)
-    {
-        std::unique_lock lock(mutex_);
-        changed_.wait_for(lock, limit, [&] { return !errors_.empty(); });
-        return errors_;
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::vector<QString> errors_;
-};
-
-// Runs a pipeline to its end: for making test clips.
-void runToEnd(const QString& description)
-{
-    ASSERT_TRUE(GStreamer::init());
-    GError* error = nullptr;
-    GstElement* pipeline = gst_parse_launch(description.toUtf8().constData(), &error);
-    ASSERT_FALSE(error) << error->message;
-    gst_element_set_state(pipeline, GST_STATE_PLAYING);
-    GstBus* bus = gst_element_get_bus(pipeline);
-    GstMessage* end = gst_bus_timed_pop_filtered(bus, 30 * GST_SECOND, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
-    ASSERT_TRUE(end);
-    EXPECT_EQ(GST_MESSAGE_TYPE(end), GST_MESSAGE_EOS);
-    gst_message_unref(end);
-    gst_object_unref(bus);
-    gst_element_set_state(pipeline, GST_STATE_NULL);
-    gst_object_unref(pipeline);
-}
 
 class GStreamerCapture : public testing::Test {
 protected:
@@ -177,10 +137,7 @@ TEST_F(GStreamerCapture, AFilePlaysAtItsOwnRateAndLoops)
     TempDir dir;
     const QString clip = dir.file("clip.mkv");
     // Six black frames at 20 a second, encoded full range as cameras send MJPEG.
-    runToEnd(QString("videotestsrc num-buffers=6 pattern=black ! "
-                     "video/x-raw,format=BGRx,width=320,height=180,framerate=20/1 ! videoconvert ! "
-                     "video/x-raw,format=I420,colorimetry=1:4:0:0 ! jpegenc ! matroskamux ! filesink location=\"%1\"")
-                 .arg(clip));
+    ASSERT_NO_FATAL_FAILURE(writeClip(clip, "black"));
 
     const auto result = start(QString("filesrc location=\"%1\" ! decodebin").arg(clip));
     ASSERT_EQ(result.outcome, Outcome::started) << result.description.toStdString();

@@ -7,11 +7,21 @@
 #include "watcher/camera/CameraChoice.h"
 #include "watcher/camera/CameraSession.h"
 
+#include "platform/linux/camera/TestClip.h"
+#include "support/TempDir.h"
+
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 #include <atomic>
+#include <cstdio>
 #include <chrono>
+#include <condition_variable>
 #include <future>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 namespace {
 
@@ -25,8 +35,18 @@ protected:
         return CameraChoice::pickCamera(cameras.devices(), QString());
     }
 
-    SerialQueue main{"test.main"};
-    SerialQueue camera{"test.camera"};
+    // The queues end first: a delayed job of the session's (a retry, a look
+    // for frames) must not outlive it.
+    ~TestSourceSession() override
+    {
+        mainQueue.reset();
+        cameraQueue.reset();
+    }
+
+    std::unique_ptr<SerialQueue> mainQueue = std::make_unique<SerialQueue>("test.main");
+    std::unique_ptr<SerialQueue> cameraQueue = std::make_unique<SerialQueue>("test.camera");
+    SerialQueue& main = *mainQueue;
+    SerialQueue& camera = *cameraQueue;
     GStreamerCaptureBackend backend{SystemClock::shared()};
     CameraSession session{backend, main, camera};
 };
@@ -74,6 +94,42 @@ TEST_F(TestSourceSession, ASourceThatFailsWhileRunningIsRetried)
     EXPECT_EQ(retried.get_future().wait_for(20s), std::future_status::ready);
     EXPECT_TRUE(stoppedBeforeRetry);
     camera.sync([] {});
+}
+
+TEST_F(TestSourceSession, AFileThatAppearsAfterAFailedStartIsWatchedOnceARetryFindsIt)
+{
+    TempDir dir;
+    const QString clip = dir.file("late.mkv");
+    const auto device = pick(QString("filesrc location=\"%1\" ! decodebin").arg(clip));
+    ASSERT_TRUE(device);
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<CameraSession::Outcome> outcomes;
+    session.setHooks({{},
+                      {},
+                      [&](const CameraSession::Outcome& outcome) {
+                          std::lock_guard lock(mutex);
+                          outcomes.push_back(outcome);
+                          changed.notify_all();
+                      },
+                      [&] { session.start(*device); }});
+    auto waitFor = [&](auto done) {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, 60s, [&] { return done(outcomes); });
+    };
+    main.sync([&] { session.start(*device); });
+    ASSERT_TRUE(waitFor([](const auto& seen) { return !seen.empty(); }));
+    // Written beside it and then moved in whole, so no try finds half a clip.
+    ASSERT_NO_FATAL_FAILURE(writeClip(clip + ".part", "white"));
+    ASSERT_EQ(std::rename(QFile::encodeName(clip + ".part").constData(), QFile::encodeName(clip).constData()), 0);
+    ASSERT_TRUE(waitFor([](const auto& seen) { return seen.back().started; }));
+
+    main.sync([&] { session.stop(); });
+    camera.sync([] {});
+    std::lock_guard lock(mutex);
+    EXPECT_FALSE(outcomes.front().started);
+    EXPECT_FALSE(outcomes.front().failure.isEmpty());
 }
 
 }

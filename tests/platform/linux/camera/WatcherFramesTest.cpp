@@ -12,6 +12,7 @@
 #include "platform/linux/camera/GStreamer.h"
 #include "platform/linux/camera/GStreamerCameraSystem.h"
 #include "platform/linux/camera/GStreamerCaptureBackend.h"
+#include "platform/linux/camera/TestClip.h"
 #include "watcher/Watcher.h"
 
 #include "support/FakeWorld.h"
@@ -35,30 +36,6 @@ struct Analysed {
     bool onWatchQueue;
 };
 
-// Writes a short clip: six frames of one grey at 20 a second, MJPEG in
-// Matroska, encoded full range as cameras send it.
-void writeClip(const QString& path, const char* pattern)
-{
-    ASSERT_TRUE(GStreamer::init());
-    GError* error = nullptr;
-    const QString description =
-        QString("videotestsrc num-buffers=6 pattern=%1 ! video/x-raw,format=BGRx,width=320,height=180,framerate=20/1 ! "
-                "videoconvert ! video/x-raw,format=I420,colorimetry=1:4:0:0 ! jpegenc ! matroskamux ! "
-                "filesink location=\"%2\"")
-            .arg(pattern, path);
-    GstElement* pipeline = gst_parse_launch(description.toUtf8().constData(), &error);
-    ASSERT_FALSE(error) << error->message;
-    gst_element_set_state(pipeline, GST_STATE_PLAYING);
-    GstBus* bus = gst_element_get_bus(pipeline);
-    GstMessage* end = gst_bus_timed_pop_filtered(bus, 30 * GST_SECOND, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
-    ASSERT_TRUE(end);
-    EXPECT_EQ(GST_MESSAGE_TYPE(end), GST_MESSAGE_EOS);
-    gst_message_unref(end);
-    gst_object_unref(bus);
-    gst_element_set_state(pipeline, GST_STATE_NULL);
-    gst_object_unref(pipeline);
-}
-
 struct SourceCase {
     std::string name;
     QString source;  // "%1": the clip's path
@@ -69,7 +46,7 @@ struct SourceCase {
 TEST(WatcherFrames, TestSourceAndClipReachTheAnalysisFullRangeWithMonotonicTimes)
 {
     TempDir dir;
-    writeClip(dir.file("white.mkv"), "white");
+    ASSERT_NO_FATAL_FAILURE(writeClip(dir.file("white.mkv"), "white"));
     const std::vector<SourceCase> cases = {
         {"test source", "videotestsrc pattern=black is-live=true ! video/x-raw,width=320,height=180", 0, 320},
         {"clip", QString("filesrc location=\"%1\" ! decodebin").arg(dir.file("white.mkv")), 255, 320},
