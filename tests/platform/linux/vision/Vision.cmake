@@ -5,7 +5,8 @@ peeklid_tests(vision_tests platform/linux/vision peeklid_vision)
 set(vision_test_detectors ${CMAKE_CURRENT_LIST_DIR}/detectors)
 add_executable(detector_tests ${vision_test_detectors}/DetectorTestMain.cpp ${vision_test_detectors}/DetectorModels.cpp
                ${vision_test_detectors}/Photos.cpp ${vision_test_detectors}/RealDetectorsTest.cpp ${vision_test_detectors}/NeuralNetLoadTest.cpp
-               ${vision_test_detectors}/RuntimesAgreeTest.cpp ${vision_test_detectors}/SceneSweepTest.cpp)
+               ${vision_test_detectors}/RuntimesAgreeTest.cpp ${vision_test_detectors}/SceneSweepTest.cpp
+               ${vision_test_detectors}/EyeClips.cpp ${vision_test_detectors}/EyeClipsTest.cpp)
 target_include_directories(detector_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 target_compile_options(detector_tests PRIVATE ${PEEKLID_WARNINGS})
 target_link_libraries(detector_tests PRIVATE peeklid_vision peeklid_watcher GTest::gtest)
