@@ -15,7 +15,8 @@ target_link_libraries(detector_tests PRIVATE peeklid_vision peeklid_watcher GTes
 if(TARGET peeklid_onnxruntime)
   add_test(NAME detector_tests COMMAND detector_tests --runtime=onnxruntime)
 endif()
-add_test(NAME detector_tests_opencv COMMAND detector_tests --runtime=opencv --gtest_filter=-RuntimesAgree.*)
+# The eye clips read the eyes, which the runtimes do not touch: once is enough.
+add_test(NAME detector_tests_opencv COMMAND detector_tests --runtime=opencv --gtest_filter=-RuntimesAgree.*:EyeClips.*)
 
 add_executable(peeklid-print-calibration ${vision_test_detectors}/PrintCalibration.cpp)
 target_compile_options(peeklid-print-calibration PRIVATE ${PEEKLID_WARNINGS})

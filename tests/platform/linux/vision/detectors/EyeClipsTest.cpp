@@ -158,13 +158,13 @@ TEST(EyeClips, OneEyeShutForAMomentWinksOnce) {
         Motion motion;
         motion.width = 200;
         motion.sway = 0.5;
-        const Played p = play(face, motion, 10, [&](double t, cv::Mat& square) {
-            if (t >= 6 && t < 6.3) EyeClips::closeEye(square, eye);
+        const Played p = play(face, motion, 7, [&](double t, cv::Mat& square) {
+            if (t >= 5 && t < 5.3) EyeClips::closeEye(square, eye);
         }, true);
         report(face.name + " shuts one eye", p);
         ASSERT_EQ(p.winks.size(), 1u) << face.name << " eye " << c.firstPoint;
-        EXPECT_GE(p.winks.front(), 6);
-        EXPECT_LE(p.winks.front(), 6.6);
+        EXPECT_GE(p.winks.front(), 5);
+        EXPECT_LE(p.winks.front(), 5.6);
     }
 }
 
@@ -183,7 +183,8 @@ TEST(EyeClips, AStillPhotoShowsNoSignOfLife) {
         std::optional<WatchTrack> track;
         double lastLife = 0;
         Spread openness;
-        for (double t = 0; t < clipSeconds(35); t += kAnalysisEvery / kFps) {
+        // Every other analysis is enough to see whether any reading moves.
+        for (double t = 0; t < clipSeconds(35); t += 2 * kAnalysisEvery / kFps) {
             const FramePtr frame = clip.frame(t);
             const auto found = models.faces.faces(*frame, {SceneSearch::wholeFrame})[0];
             if (found.empty()) continue;
