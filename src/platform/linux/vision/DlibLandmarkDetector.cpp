@@ -76,7 +76,7 @@ struct DlibLandmarkDetector::Model {
 
     // dlib's shape_predictor::operator(), step for step.
     template <typename Image>
-    std::vector<dlib::dpoint> operator()(const Image& image, const dlib::rectangle& rect) const {
+    std::vector<dlib::point> operator()(const Image& image, const dlib::rectangle& rect) const {
         dlib::matrix<float, 0, 1> current = initial;
         const size_t n = size_t(current.size());
         std::vector<float> features;
@@ -103,8 +103,7 @@ struct DlibLandmarkDetector::Model {
             }
         }
         const dlib::point_transform_affine toImage = dlib::impl::unnormalizing_tform(rect);
-        // Kept to a fraction of a pixel: rounded, a small eye's height moves in steps of a tenth of its width.
-        std::vector<dlib::dpoint> points(parts());
+        std::vector<dlib::point> points(parts());
         for (size_t i = 0; i < points.size(); ++i) points[i] = toImage(dlib::impl::location(current, i));
         return points;
     }
@@ -132,7 +131,7 @@ std::vector<cv::Point2f> DlibLandmarkDetector::shape(const cv::Mat& grey, const 
         dlib::cv_image<unsigned char> image(grey);
         const dlib::rectangle r(long(std::lround(box.x)), long(std::lround(box.y)),
                                 long(std::lround(box.x + box.width)), long(std::lround(box.y + box.height)));
-        const std::vector<dlib::dpoint> parts = (*model_)(image, r);
+        const std::vector<dlib::point> parts = (*model_)(image, r);
         std::vector<cv::Point2f> points;
         points.reserve(parts.size());
         for (const auto& p : parts) points.emplace_back(float(p.x()) + 0.5f, float(p.y()) + 0.5f);

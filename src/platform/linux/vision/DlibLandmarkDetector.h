@@ -8,8 +8,8 @@
 
 #include "platform/LandmarkDetector.h"
 
-// Face landmarks with dlib's 68-point shape predictor on the luma plane, to a
-// fraction of a pixel. Pupils are the dark centre of each eye contour.
+// Face landmarks with dlib's 68-point shape predictor on the luma plane. Pupils are
+// the dark centre of each eye contour.
 class DlibLandmarkDetector final : public LandmarkDetector {
 public:
     DlibLandmarkDetector();  // the system's 68-point model
