@@ -13,7 +13,10 @@ bool LifeSigns::notice(WatchTrack& track, const WatchMeasure& m, double now)
     const double yawNow = m.yaw ? *m.yaw : m.turn ? *m.turn : 0;
     const QPointF centre = m.box.center();
     const bool moved = QLineF(centre, track.anchor).length() > std::max(minMove, moveShare * m.box.width());
-    const bool turned = std::abs(yawNow - track.anchorYaw) > minTurn;
+    // The face detector's yaw wavers by a few degrees on a face that never moves;
+    // a head that really turns turns its nose between the eyes too.
+    const bool noseStill = m.turn && track.anchorTurn && std::abs(*m.turn - *track.anchorTurn) <= minTurn;
+    const bool turned = std::abs(yawNow - track.anchorYaw) > minTurn && !noseStill;
 
     bool blink = false;
     if (m.openness) {
@@ -31,6 +34,7 @@ bool LifeSigns::notice(WatchTrack& track, const WatchMeasure& m, double now)
         return false;
     track.anchor = centre;
     track.anchorYaw = yawNow;
+    track.anchorTurn = m.turn;
     track.stillSince = now;
     if (now - track.firstSeen > lifeAfter)
         track.showedLife = true;

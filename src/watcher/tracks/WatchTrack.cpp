@@ -27,6 +27,7 @@ WatchTrack WatchTrack::make(int64_t id, const WatchMeasure& m, double now)
     track.trail.reserve(kTrailRoom);
     track.anchor = m.box.center();
     track.anchorYaw = m.yaw ? *m.yaw : m.turn ? *m.turn : 0;
+    track.anchorTurn = m.turn;
     track.stillSince = now;
     return track;
 }

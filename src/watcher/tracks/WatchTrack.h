@@ -46,9 +46,10 @@ struct WatchTrack {
     bool bodyOnly = false;
     // The box's centre and width over the last 0.6 s, oldest first.
     std::vector<TrailPoint> trail;
-    // The centre and head yaw at the last sign of life, and its time.
+    // The centre, head yaw and nose turn at the last sign of life, and its time.
     QPointF anchor;
     double anchorYaw = 0;
+    std::optional<double> anchorTurn;
     double stillSince = 0;
     // A sign of life came more than 1 s after the person was first seen.
     bool showedLife = false;

@@ -67,6 +67,26 @@ INSTANTIATE_TEST_SUITE_P(
                  false},
         SignCase{"turnsOver3Degrees", [](WatchMeasure& m, WatchTrack&) { m.yaw = -3.1; }, true},
         SignCase{"turnsLess", [](WatchMeasure& m, WatchTrack&) { m.yaw = 2.9; }, false},
+        SignCase{"yawWaversWhileTheNoseStaysPut",
+                 [](WatchMeasure& m, WatchTrack& t) {
+                     t.anchorTurn = -20;
+                     m.turn = -17.5;
+                     m.yaw = -3.5;
+                 },
+                 false},
+        SignCase{"yawAndNoseTurnTogether",
+                 [](WatchMeasure& m, WatchTrack& t) {
+                     t.anchorTurn = -20;
+                     m.turn = -23.5;
+                     m.yaw = -3.5;
+                 },
+                 true},
+        SignCase{"yawTurnsWhereTheNoseWasNotSeen",
+                 [](WatchMeasure& m, WatchTrack&) {
+                     m.turn = -20;
+                     m.yaw = -3.5;
+                 },
+                 true},
         SignCase{"noseTurnsWithoutAYaw",
                  [](WatchMeasure& m, WatchTrack&) {
                      m.yaw.reset();
