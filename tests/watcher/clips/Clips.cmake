@@ -21,5 +21,6 @@ endforeach()
 
 add_test(NAME ClipSession
          COMMAND ${PROJECT_SOURCE_DIR}/tests/support/with-xvfb.sh 1280x720x24 $<TARGET_FILE:clip_session>)
-# Alone: the clips play in real time, and the watcher must keep pace with them.
+# Alone: the clips are paced to what the machine can analyse, and would play
+# ever more slowly beside other tests.
 set_tests_properties(ClipSession PROPERTIES TIMEOUT 900 RUN_SERIAL TRUE)
