@@ -96,7 +96,7 @@ int main(int argc, char** argv)
         }
         std::printf("detectors ready %.1f s after the start, then an analysis every %.3f s\n", ready->loadTime,
                     ready->analysisEvery);
-        session.play(1);
+        session.play();
         session.watch(2.0, 100);
         QElapsedTimer timer;
         timer.start();
@@ -120,7 +120,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "peeklid never watched\n");
             return 1;
         }
-        session.play(1);
+        session.play();
         std::optional<double> mapped;
         session.watch(12.0, 5, [&](const ClipRun::Sample& s) {
             if (!mapped && s.everyScreen && s.at >= kSteppingIn)

@@ -244,25 +244,18 @@ struct Readiness {
     double analysisEvery = 0;
 };
 
-// How slowly a clip is played so that every stretch of it is analysed about
-// as often as a quick machine does at full speed: clip seconds times `pace`
-// are wall seconds. Between 1 (a quick machine) and `slowest`.
-inline double paceFor(const Readiness& ready, double slowest = 4)
-{
-    constexpr double kQuickAnalysisEvery = 0.2;
-    return std::clamp(ready.analysisEvery / kQuickAnalysisEvery, 1.0, slowest);
-}
-
 // One peeklid with a clip as its camera, fed by the test through a pipe: the
 // clip's first picture as a still until the detectors are ready, then the
-// clip at the pace the test picks, its last picture held after its end. So
-// what peeklid sees of the clip does not depend on how long its detectors
-// take to load, and a slow machine sees the clip more slowly, not in part.
+// clip, its last picture held after its end. So what peeklid sees of the
+// clip does not depend on how long its detectors take to load. With a `pace`
+// above 1 the clip plays that many times slower and the watcher's clock runs
+// as much slower, so a slow build sees it as a quick one does at full speed.
 class Session {
 public:
-    explicit Session(Frames frames) : frames_(std::move(frames))
+    explicit Session(Frames frames, double pace = 1) : frames_(std::move(frames)), pace_(pace)
     {
         env_.insert("PEEKLID_CAMERA_SOURCE", "fdsrc fd=0 ! jpegdec");
+        env_.insert("PEEKLID_WATCH_CLOCK_RATE", QString::number(1 / pace));
         env_.insert("PEEKLID_MODELS", modelFolder());
         env_.insert("PEEKLID_ACTIVITY", home_.filePath("activity.json"));
         env_.insert("XDG_STATE_HOME", home_.filePath("state"));
@@ -331,11 +324,9 @@ public:
         return Readiness{loadTime, gaps[gaps.size() / 2]};
     }
 
-    // Plays the clip from its first picture, `pace` wall seconds to a clip
-    // second (see paceFor).
-    void play(double pace)
+    // Plays the clip from its first picture, `pace` wall seconds to a clip second.
+    void play()
     {
-        pace_ = pace;
         clipStart_ = wallNow();
         sent_ = -1;
     }

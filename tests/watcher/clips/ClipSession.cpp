@@ -8,10 +8,9 @@
 // Every clip opens with the user alone at the desk for at least 4 s before
 // anything else happens: with a fresh home the user's face is learned there.
 // The test feeds the camera: the clip's first picture while the detectors
-// load, then the clip, slowed down as far as the machine needs to analyse it
-// as often as a quick one does (the watch log tells how often it does), so
-// the verdict does not hang on the machine's speed or load. The spans below
-// are clip seconds.
+// load, then the clip. A sanitizer build plays it four times slower, its
+// watcher's clock slowed as much, so that it sees the clip as an optimised
+// build does. The spans below are clip seconds.
 #include <QCoreApplication>
 
 #include "watcher/clips/ClipRun.h"
@@ -86,6 +85,17 @@ const Clip kClips[] = {
      {{&Counts::covers, {5, 6.5}}, {&Counts::covers, {9.5, 11}}}},
 };
 
+// Seconds a look lasts unseen at the "maximum" sensitivity.
+constexpr double kLookRelease = 0.5;
+
+// How many times slower than real time the clips play, the watcher's clock
+// slowed as much: a sanitizer build analyses several times less often.
+#ifdef PEEKLID_CLIP_PACE
+constexpr double kPace = PEEKLID_CLIP_PACE;
+#else
+constexpr double kPace = 1;
+#endif
+
 QString gSkip;
 
 class ClipSession : public testing::TestWithParam<Clip> {
@@ -135,14 +145,14 @@ TEST_P(ClipSession, CoversAndCountsFollowTheClip)
         GTEST_SKIP() << clip.name << " cannot be judged: " << clip.notYet;
     const auto frames = ClipRun::framesOf(QString(PEEKLID_CLIPS_DIR) + "/" + clip.name + ".mkv");
     ASSERT_TRUE(frames) << "cannot read the clip's pictures";
-    ClipRun::Session session(*frames);
+    ClipRun::Session session(*frames, kPace);
     ASSERT_TRUE(session.start()) << "never watched the camera";
     const std::optional<ClipRun::Readiness> ready = session.waitForAnalyses();
     ASSERT_TRUE(ready) << "cannot judge the clip: the detectors never got ready (the watch log shows no analyses)";
-    session.play(ClipRun::paceFor(*ready));
+    session.play();
     std::printf("%s: the detectors were ready %.1f s after the start, then analysed every %.3f s; the clip plays "
                 "%.2f times slower\n",
-                clip.name, ready->loadTime, ready->analysisEvery, session.pace());
+                clip.name, ready->loadTime, ready->analysisEvery, kPace);
     std::fflush(stdout);
     // Past the clip's end its last picture stays, until its last count is made.
     const auto samples = session.watch(std::max(clip.length - 0.3, clip.countedBy));
@@ -155,7 +165,7 @@ TEST_P(ClipSession, CoversAndCountsFollowTheClip)
             logged += "\n    " + line.left(60).toStdString();
     const std::string seen = "covers over the clip:" + timeline(samples) + logged + " (the detectors were ready " +
                              seconds(ready->loadTime) + " s after the start, then analysed every " +
-                             seconds(ready->analysisEvery) + " s; the clip played " + seconds(session.pace()) +
+                             seconds(ready->analysisEvery) + " s; the clip played " + seconds(kPace) +
                              " times slower)";
 
     if (clip.coveredIn) {
@@ -168,7 +178,11 @@ TEST_P(ClipSession, CoversAndCountsFollowTheClip)
         EXPECT_FALSE(ClipRun::anyBetween(samples, span.from, span.to, [](const Sample& s) { return s.covered; }))
             << "a cover between " << seconds(span.from) << " s and " << seconds(span.to) << " s; " << seen;
 
-    // Each event is counted once; one that may go uncounted is never counted twice.
+    // Each event is counted once; one that may go uncounted is never counted
+    // twice. A look ends once no analysis saw it for the release time (0.5 s
+    // at "maximum"), so on a machine that analyses less often than that one
+    // look may break in two.
+    const bool sparse = ready->analysisEvery / kPace > kLookRelease;
     const Counts counts = session.counts();
     for (const auto& [counter, name] : kCounters) {
         qint64 once = 0, surely = 0;
@@ -178,8 +192,9 @@ TEST_P(ClipSession, CoversAndCountsFollowTheClip)
             ++once;
             surely += event.sure;
         }
+        const qint64 brokenUp = sparse && counter == &Counts::looks ? once : 0;
         EXPECT_GE(counts.*counter, surely) << name << "; " << seen;
-        EXPECT_LE(counts.*counter, once) << name << "; " << seen;
+        EXPECT_LE(counts.*counter, once + brokenUp) << name << "; " << seen;
     }
 }
 
