@@ -15,6 +15,7 @@
 #include "platform/Platform.h"
 #include "platform/SerialQueue.h"
 #include "platform/Shared.h"
+#include "platform/ScaledClock.h"
 #include "platform/SystemClock.h"
 #include "platform/linux/DBusPauseEvents.h"
 #include "platform/linux/DesktopNotifications.h"
@@ -99,7 +100,11 @@ struct AppRoot::Parts {
     SerialQueue watchQueue{QStringLiteral("peeklid.watch"), SerialQueue::Priority::lower};
     SerialQueue eyesQueue{QStringLiteral("peeklid.eyes"), SerialQueue::Priority::highest};
     GStreamerCameraSystem cameraSystem{mainQueue};
-    GStreamerCaptureBackend capture{SystemClock::shared()};
+    // The watcher's time: the system's, unless PEEKLID_WATCH_CLOCK_RATE slows
+    // it down for a test that feeds a recorded camera slower than real time.
+    ScaledClock watchClock{SystemClock::shared(),
+                           ScaledClock::rateFrom(qEnvironmentVariable("PEEKLID_WATCH_CLOCK_RATE"))};
+    GStreamerCaptureBackend capture{watchClock};
     DBusPauseEvents pauseEvents{QDBusConnection::systemBus(), QDBusConnection::sessionBus()};
     OnDemandDetectors vision;
 
@@ -111,7 +116,7 @@ struct AppRoot::Parts {
     std::unique_ptr<Activity> activity = Activity::makeStandard(SystemClock::shared());
     Shared<Activity>::Registration activityShared{*activity, "The activity store"};
     Watcher watcher{{prefs, cover, *activity, screens, cameraSystem, capture, cameraPermission, pauseEvents,
-                     SystemClock::shared(),
+                     watchClock,
                      {vision.faces(), vision.landmarks(), vision.bodies(), vision.hands(), vision.printer()},
                      {mainQueue, cameraQueue, watchQueue, eyesQueue},
                      LogFile::standardPath(), ProfileFile::standardPath()}};

@@ -1,5 +1,7 @@
 #include "PassParts.h"
 #include "platform/VideoFrame.h"
+#include "watcher/SceneReading.h"
+#include "watcher/scene/BodyHead.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +41,14 @@ struct PassWorld {
         const auto days = parts.activity.days(parts.clock.wall() - std::chrono::hours(24),
                                               parts.clock.wall() + std::chrono::hours(1));
         return days.empty() ? Activity::Day{} : days.back();
+    }
+
+    // The eyes' copy of what the last pass shared.
+    EyeShare shared() const
+    {
+        EyeShare share;
+        parts.share.copyTo(share);
+        return share;
     }
 
     WatchState state;
@@ -123,4 +133,91 @@ TEST(DecisionPass, AStillFaceBecomesAPictureStoredOnceAndUsedAtOnce)
     EXPECT_TRUE(w.stored[0][0].learned);
     EXPECT_EQ(w.state.setup.spots, w.stored[0]);
     EXPECT_FALSE(w.state.alert.alerting);
+}
+
+TEST(DecisionPass, ClearlyTurnedFacesSettleTheYawSignWhichIsStored)
+{
+    struct Case {
+        const char* name;
+        double turn;
+        int sign;
+    };
+    for (const Case& c : {Case{"nose agrees", 20, 1}, Case{"nose disagrees", -20, -1}}) {
+        SCOPED_TRACE(c.name);
+        PassWorld w;
+        WatchMeasure turned = lookingFace();
+        turned.yaw = 20;
+        turned.turn = c.turn;
+        for (int i = 0; i < WatchYawSign::settleAt + 2; ++i)
+            w.pass(10 + i * 0.05, {turned});
+        EXPECT_EQ(w.state.yawSign.sign, c.sign);
+        EXPECT_EQ(WatchYawSign::load(w.parts.defaults), c.sign);
+    }
+}
+
+TEST(DecisionPass, TheKnownYawSignDecidesWhichWayAYawTurnsTheLook)
+{
+    // A screen well to one side of the camera: a yaw of 20 degrees lands on
+    // it turned one way only. Without a known sign both ways are tried.
+    struct Case {
+        int sign;
+        bool caught;
+    };
+    for (const Case& c : {Case{1, true}, Case{-1, false}, Case{0, true}}) {
+        SCOPED_TRACE(c.sign);
+        PassWorld w;
+        WatchSetup::Settings settings;
+        settings.map.screens = {{1, QStringLiteral("side screen"), {-1.2, -0.3, 0.6, 0.35}, true}};
+        settings.watchOn = true;
+        w.state.setup = WatchSetup::build(settings);
+        w.state.yawSign.sign = c.sign;
+        WatchMeasure sideways = lookingFace();
+        sideways.yaw = 20;
+        bool caught = false;
+        for (double now = 10; now < 12; now += 0.05)
+            caught = w.pass(now, {sideways}).alertEdge == true || caught;
+        EXPECT_EQ(caught, c.caught);
+    }
+}
+
+TEST(DecisionPass, EveryPassFadesTheHeatMapsAndStoresThemOnTheMinute)
+{
+    PassWorld w;
+    const int cell = WatchHeatMaps::cellOf(QPointF(0.1, 0.9));
+    w.state.heat.presence[size_t(cell)] = 100;
+    w.pass(58.5);
+    EXPECT_FALSE(w.parts.defaults.hasStored("watchPresence"));
+    w.pass(60);
+    EXPECT_LT(w.state.heat.presence[size_t(cell)], 100);
+    ASSERT_TRUE(w.parts.defaults.hasStored("watchPresence"));
+    EXPECT_EQ(WatchHeatMaps::load(w.parts.defaults).presence, w.state.heat.presence);
+}
+
+TEST(DecisionPass, TheEyesAreToldOfOtherFacesButNotTheUsersNorHeadsOnlyBodyPoseSaw)
+{
+    PassWorld w;
+    const WatchMeasure you = lookingFace(0.5, 0.1);
+    const WatchMeasure maybeYou = lookingFace(0.25, 0.06);
+    const WatchMeasure stranger = lookingFace(0.8, 0.04);
+    BodyHead head;
+    head.box = QRectF(0.05, 0.3, 0.05, 0.06);
+    head.turn = 80;
+    const WatchMeasure bodyOnly = SceneReading::headMeasure(head);
+    const std::vector<WatchMeasure> everyone{you, maybeYou, stranger, bodyOnly};
+    w.pass(10, everyone);
+    ASSERT_EQ(w.state.tracking.tracks.size(), 4u);
+    auto idAt = [&](const WatchMeasure& m) {
+        for (const WatchTrack& track : w.state.tracking.tracks)
+            if (track.box == m.box)
+                return track.id;
+        return int64_t(-1);
+    };
+    w.state.you.youID = idAt(you);
+    w.state.you.maybeYouID = idAt(maybeYou);
+    w.state.you.maybeYouSince = 10;
+
+    w.pass(10.05, everyone);
+    ASSERT_EQ(w.state.you.youID, idAt(you));
+    ASSERT_EQ(w.state.you.maybeYouID, idAt(maybeYou));
+    EXPECT_EQ(w.shared().others, std::vector<QRectF>{stranger.box});
 }

@@ -2,11 +2,14 @@
 // scripted capture and a camera permission the test sets: whether the camera
 // runs, what the status says, pausing, the test mode, plugging cameras in and
 // out, failures and their retry, and the release of the watcher's own blur.
+#include "platform/Defaults.h"
 #include "watcher/setup/LogFile.h"
 #include "watcher/WatcherWorld.h"
 
 #include <QFile>
 #include <QJsonArray>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -260,6 +263,24 @@ TEST(WatcherBlur, AScreenBlurredOrShownByHandIsNoLongerTheWatchers)
     EXPECT_TRUE(watcher.autoBlurred().empty());
     watcher.handOff({std::nullopt, false});
     EXPECT_EQ(w.cover.blurred(), (Cover::IDs{2}));
+}
+
+TEST(WatcherBlur, ALookGoingOnDoesNotBlurAgainWhatTheUserShowed)
+{
+    WatcherWorld w{{FakeScreens::make(1, {0, 0, 1440, 900})}};
+    w.cover.start();
+    w.prefs.setWatchOn(true);
+    Watcher& watcher = w.start();
+    watcher.handOff({std::nullopt, true});
+    ASSERT_EQ(w.cover.blurred(), Cover::IDs{1});
+    const auto caught = watcher.state().lastCaught();
+
+    w.cover.hide(Cover::IDs{1});
+    w.clock.advance(5);
+    watcher.handOff({std::nullopt, true});
+    EXPECT_TRUE(w.cover.blurred().empty());
+    EXPECT_EQ(watcher.state().lastCaught(), caught);
+    EXPECT_TRUE(watcher.state().someoneLooking());
 }
 
 TEST(WatcherCamera, AFailingCaptureIsMarkedStoppedAndRetriedTwoSecondsLater)
@@ -573,6 +594,64 @@ TEST(WatcherStart, RestoresTheDeskSeatAndPublishesNoViewsYet)
         Watcher& watcher = w.start();
         EXPECT_EQ(watcher.watchState().you.seat, c.expected);
         EXPECT_EQ(watcher.state().youViews(), 0);
+    }
+}
+
+TEST(WatcherStart, RestoresTheYawSignAndTheHeatMaps)
+{
+    WatchHeatMaps stored;
+    stored.presence[5] = 75;
+    stored.traffic[300] = 12;
+    QJsonObject values{{"watchYawSign", -1}};
+    {
+        TempDir dir;
+        Defaults defaults(dir.file("defaults.json"));
+        stored.save(defaults);
+        values["watchPresence"] = *defaults.object("watchPresence");
+        values["watchTraffic"] = *defaults.object("watchTraffic");
+    }
+    WatcherWorld w{{}, values};
+    Watcher& watcher = w.start();
+    EXPECT_EQ(watcher.watchState().yawSign.sign, -1);
+    EXPECT_EQ(watcher.watchState().heat.presence, stored.presence);
+    EXPECT_EQ(watcher.watchState().heat.traffic, stored.traffic);
+}
+
+// A print of the user the face menu adds leaves the profile with something to save.
+void markTheUser(WatcherWorld& w)
+{
+    WatchTrack track;
+    track.id = 5;
+    track.box = QRectF(0.3, 0.3, 0.1, 0.1);
+    track.lastPrint = FeaturePrint{1, std::vector<float>(32, 0.5f)};
+    w.watchQueue.async([&w, track] { w.watcher->watchState().tracking.tracks = {track}; });
+    w.settle();
+    w.watcher->markYou(QPointF(0.35, 0.35));
+    w.settle();
+}
+
+TEST(WatcherProfile, TheFaceProfileIsSavedWhenTheCameraStopsAndAtTheEnd)
+{
+    struct Case {
+        const char* name;
+        std::function<void(WatcherWorld&)> end;
+    };
+    const std::vector<Case> cases = {
+        {"watching turned off", [](WatcherWorld& w) { w.prefs.setWatchOn(false); }},
+        {"the run ends", [](WatcherWorld& w) { w.watcher->saveForExit(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WatcherWorld w;
+        w.prefs.setWatchOn(true);
+        w.start();
+        ASSERT_TRUE(w.watcher->running());
+        markTheUser(w);
+        const QString profile = w.dir.file("data/peeklid/you2.prints");
+        ASSERT_FALSE(QFile::exists(profile));
+        c.end(w);
+        w.settle();
+        EXPECT_TRUE(QFile::exists(profile));
     }
 }
 

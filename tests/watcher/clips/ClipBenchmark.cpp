@@ -5,8 +5,8 @@
 // the second person looks (5.8 s into the clip) to the covers being mapped,
 // median and 90th percentile. Over the "user-alone" clip once: the process's
 // average CPU use while watching, as a share of one core, and its resident
-// memory, from /proc. Both over the first pass of the clip that the analyses
-// see whole, once the detectors are loaded.
+// memory, from /proc. The clips play at their own speed from the moment the
+// detectors are ready.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -77,24 +77,32 @@ int main(int argc, char** argv)
         return 2;
     }
     const QString clips = PEEKLID_CLIPS_DIR;
+    const auto userAlone = ClipRun::framesOf(clips + "/user-alone.mkv");
+    const auto looker = ClipRun::framesOf(clips + "/looker.mkv");
+    if (!userAlone || !looker) {
+        std::fprintf(stderr, "cannot read the clips' pictures\n");
+        return 2;
+    }
 
     // Watching cost with the user alone at the desk, over the first pass of
     // the clip the analyses see whole, after its first two seconds.
     {
-        ClipRun::Session session(clips + "/user-alone.mkv");
-        const std::optional<ClipRun::Loop> loop =
-            session.start() ? session.judgedLoop(20) : std::optional<ClipRun::Loop>();
-        if (!loop) {
+        ClipRun::Session session(*userAlone);
+        const std::optional<ClipRun::Readiness> ready =
+            session.start() ? session.waitForAnalyses() : std::optional<ClipRun::Readiness>();
+        if (!ready) {
             std::fprintf(stderr, "peeklid never watched\n");
             return 1;
         }
-        std::printf("detectors ready %.1f s after the capture started\n", loop->loadTime);
-        session.watch(*loop, 2.0, 100);
+        std::printf("detectors ready %.1f s after the start, then an analysis every %.3f s\n", ready->loadTime,
+                    ready->analysisEvery);
+        session.play();
+        session.watch(2.0, 100);
         QElapsedTimer timer;
         timer.start();
         const double cpuFrom = cpuSeconds(session.pid());
         double rssPeak = 0;
-        session.watch(*loop, 19.5, 100, [&](const ClipRun::Sample&) {
+        session.watch(19.5, 100, [&](const ClipRun::Sample&) {
             rssPeak = std::max(rssPeak, statusMb(session.pid(), "VmRSS"));
         });
         const double share = (cpuSeconds(session.pid()) - cpuFrom) / (double(timer.nsecsElapsed()) / 1e9);
@@ -107,15 +115,14 @@ int main(int argc, char** argv)
     std::vector<double> delays;
     int early = 0;
     for (int run = 0; run < runs; ++run) {
-        ClipRun::Session session(clips + "/looker.mkv");
-        const std::optional<ClipRun::Loop> loop =
-            session.start() ? session.judgedLoop(16) : std::optional<ClipRun::Loop>();
-        if (!loop) {
+        ClipRun::Session session(*looker);
+        if (!session.start() || !session.waitForAnalyses()) {
             std::fprintf(stderr, "peeklid never watched\n");
             return 1;
         }
+        session.play();
         std::optional<double> mapped;
-        session.watch(*loop, 12.0, 5, [&](const ClipRun::Sample& s) {
+        session.watch(12.0, 5, [&](const ClipRun::Sample& s) {
             if (!mapped && s.everyScreen && s.at >= kSteppingIn)
                 mapped = s.at;
         });

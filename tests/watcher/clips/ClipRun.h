@@ -2,8 +2,9 @@
 
 // One run of the real peeklid with a recorded clip as its camera, in a home of
 // its own, watching from the start at the "maximum" sensitivity: what the X
-// server showed over one pass of the clip, sampled, and the activity file it
-// left. Which pass is told by the watch log, whatever the detectors' load time.
+// server showed over the clip, sampled, and the activity file it left. The
+// test feeds the camera, so the clip starts once the detectors are ready and
+// plays as slowly as the machine needs.
 
 #include "app/shell/SingleInstance.h"
 
@@ -23,6 +24,7 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -169,8 +171,8 @@ inline Counts countsIn(const QString& path)
     return counts;
 }
 
-// What the X server showed at one moment, seconds into the clip's judged pass
-// (negative before it began).
+// What the X server showed at one moment, seconds into the clip (negative
+// before it began).
 struct Sample {
     double at = 0;
     bool covered = false;     // some cover is mapped
@@ -180,72 +182,81 @@ struct Sample {
 // Milliseconds since the epoch, the clock the watch log's stamps are read in.
 inline qint64 wallNow() { return QDateTime::currentMSecsSinceEpoch(); }
 
-// Where the watch log places the clip: the capture started with the clip's
-// first frame (the "camera" line) and the analyses began some time later (the
-// first pass line), once the detectors were loaded. In milliseconds since the
-// epoch; none while the log does not tell yet.
-struct LogMarks {
-    std::optional<qint64> captureStart, analysesBegan;
+// A clip's pictures as the camera sends them: one JPEG each, in order.
+struct Frames {
+    std::vector<QByteArray> jpegs;
+    double fps = 15;
+    double length() const { return double(jpegs.size()) / fps; }
 };
 
-// The log's stamps are local times of day; `since` is a moment shortly before
-// the log began, which gives them their date.
-inline LogMarks marksIn(const QString& log, const QDateTime& since)
+// Reads the pictures of an MJPEG Matroska clip (GStreamer parts them with
+// headers that give each one's size); none when it cannot.
+inline std::optional<Frames> framesOf(const QString& clip)
 {
-    static const QRegularExpression stamped(R"(^(\d\d:\d\d:\d\d\.\d\d\d) (.*)$)");
-    static const QRegularExpression pass(R"(^(?:LOOKING|-) \d+ )");
-    auto wall = [&](const QString& stamp) {
-        QDateTime at(since.date(), QTime::fromString(stamp, "HH:mm:ss.zzz"));
-        if (at < since.addSecs(-60))
-            at = at.addDays(1);  // past midnight
-        return at.toMSecsSinceEpoch();
-    };
-    LogMarks marks;
-    for (const QString& line : log.split('\n')) {
-        const QRegularExpressionMatch match = stamped.match(line);
-        if (!match.hasMatch())
-            continue;
-        const QString text = match.captured(2);
-        if (text.startsWith("camera ")) {
-            // A capture that started over starts the clip over.
-            marks.captureStart = wall(match.captured(1));
-        } else if (marks.captureStart && pass.match(text).hasMatch()) {
-            marks.analysesBegan = wall(match.captured(1));
+    QProcess demux;
+    demux.start("gst-launch-1.0", {"-q", "filesrc", "location=" + clip, "!", "matroskademux", "!", "multipartmux",
+                                   "boundary=frame", "!", "fdsink", "fd=1"});
+    if (!demux.waitForFinished(120000) || demux.exitStatus() != QProcess::NormalExit || demux.exitCode() != 0)
+        return std::nullopt;
+    const QByteArray stream = demux.readAllStandardOutput();
+    static const QByteArray lengthField = "Content-Length: ";
+    Frames frames;
+    qsizetype at = 0;
+    for (;;) {
+        const qsizetype field = stream.indexOf(lengthField, at);
+        const qsizetype body = stream.indexOf("\r\n\r\n", field);
+        if (field < 0 || body < 0)
             break;
-        }
+        const qsizetype size = stream.mid(field + lengthField.size(), body - field - lengthField.size()).toLongLong();
+        if (size <= 0 || body + 4 + size > stream.size())
+            return std::nullopt;
+        frames.jpegs.push_back(stream.mid(body + 4, size));
+        at = body + 4 + size;
     }
-    return marks;
+    if (frames.jpegs.empty())
+        return std::nullopt;
+    return frames;
 }
 
-// The pass of the clip the checks are judged on: the first that starts once
-// the analyses are running. The camera plays the clip in real time and over
-// and over from the moment it starts, however long the detectors then take to
-// load, so the clip's first pass is seen only in part, or not at all.
-struct Loop {
-    // When its first frame came, in milliseconds since the epoch.
-    qint64 start = 0;
-    double length = 0;
-    // Seconds into the pass before it when the analyses began; `length` when
-    // they began with this one. Events after it were seen, and may be counted, twice.
-    double seenFrom = 0;
-    // Seconds from the capture's start to the first analysis: the detectors' load.
+// When each decision pass the watch log shows began, in seconds of its local
+// time of day (past midnight the count goes on).
+inline std::vector<double> passStamps(const QString& log)
+{
+    static const QRegularExpression stamped(R"(^(\d\d):(\d\d):(\d\d)\.(\d\d\d) (?:LOOKING|-) \d+ )",
+                                            QRegularExpression::MultilineOption);
+    std::vector<double> stamps;
+    for (auto it = stamped.globalMatch(log); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        double at = m.captured(1).toInt() * 3600 + m.captured(2).toInt() * 60 + m.captured(3).toInt() +
+                    m.captured(4).toInt() / 1000.0;
+        while (!stamps.empty() && at < stamps.back())
+            at += 24 * 3600;
+        stamps.push_back(at);
+    }
+    return stamps;
+}
+
+// How peeklid kept up while its camera showed the clip's first picture: when
+// its detectors were ready and how often it then analysed the picture.
+struct Readiness {
+    // Seconds from peeklid's start to its first decision pass.
     double loadTime = 0;
+    // Seconds between decision passes, as the watch log times them.
+    double analysisEvery = 0;
 };
 
-inline Loop loopAfter(const LogMarks& marks, double length)
-{
-    const double load = double(*marks.analysesBegan - *marks.captureStart) / 1000;
-    const double passes = std::ceil(load / length);
-    return {*marks.captureStart + qint64(std::llround(passes * length * 1000)), length,
-            length - (passes * length - load), load};
-}
-
+// One peeklid with a clip as its camera, fed by the test through a pipe: the
+// clip's first picture as a still until the detectors are ready, then the
+// clip, its last picture held after its end. So what peeklid sees of the
+// clip does not depend on how long its detectors take to load. With a `pace`
+// above 1 the clip plays that many times slower and the watcher's clock runs
+// as much slower, so a slow build sees it as a quick one does at full speed.
 class Session {
 public:
-    // `clip`: the Matroska file the camera plays.
-    explicit Session(const QString& clip)
+    explicit Session(Frames frames, double pace = 1) : frames_(std::move(frames)), pace_(pace)
     {
-        env_.insert("PEEKLID_CAMERA_SOURCE", QString("filesrc location=\"%1\" ! decodebin").arg(clip));
+        env_.insert("PEEKLID_CAMERA_SOURCE", "fdsrc fd=0 ! jpegdec");
+        env_.insert("PEEKLID_WATCH_CLOCK_RATE", QString::number(1 / pace));
         env_.insert("PEEKLID_MODELS", modelFolder());
         env_.insert("PEEKLID_ACTIVITY", home_.filePath("activity.json"));
         env_.insert("XDG_STATE_HOME", home_.filePath("state"));
@@ -255,7 +266,7 @@ public:
         env_.insert("PULSE_SERVER", "unix:" + home_.filePath("no-sound-server"));
         QDir().mkpath(home_.filePath("config/peeklid"));
         QFile settings(home_.filePath("config/peeklid/settings.json"));
-        // The watch log places the clip in time.
+        // The watch log tells when the detectors are ready.
         if (settings.open(QIODevice::WriteOnly))
             settings.write(QJsonDocument(QJsonObject{{"watchOn", true},
                                                      {"watchLog", true},
@@ -272,60 +283,85 @@ public:
         }
     }
 
-    // Starts peeklid and waits for its first camera frame; false when it never watched.
+    // Starts peeklid and waits for it to watch the still; false when it never did.
     bool start()
     {
-        started_ = QDateTime::currentDateTime();
         process_.setProcessEnvironment(env_);
         process_.setProcessChannelMode(QProcess::ForwardedChannels);
         process_.start(PEEKLID_BINARY, {});
         if (!process_.waitForStarted(10000))
             return false;
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < 30000) {
+        startedAt_ = wallNow();
+        return feedStillUntil(startedAt_ + 60000, 200, [&] {
             const auto state = SingleInstance::state(home_.socket());
-            if (state && state->contains("watch=watching"))
-                return true;
-            QThread::msleep(10);
-        }
-        return false;
+            return state && state->contains("watch=watching");
+        });
     }
 
-    // Waits for the analyses to begin (at most `timeoutMs`), then tells which
-    // pass of a clip `length` seconds long to judge; none when they never began.
-    std::optional<Loop> judgedLoop(double length, int timeoutMs = 180000)
+    // Shows the still until peeklid has made `passes` decision passes, at
+    // most `timeoutMs`: how it kept up, or none when its detectors never got
+    // ready. The still is the user alone at the desk, as every clip opens;
+    // it comes a few times a second while the detectors load, then at the
+    // clip's rate.
+    std::optional<Readiness> waitForAnalyses(int passes = 6, int timeoutMs = 240000)
     {
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < timeoutMs && process_.state() == QProcess::Running) {
-            const LogMarks marks = marksIn(watchLog(), started_);
-            if (marks.analysesBegan)
-                return loopAfter(marks, length);
-            QThread::msleep(50);
-        }
-        return std::nullopt;
+        const qint64 deadline = wallNow() + timeoutMs;
+        std::vector<double> stamps;
+        const bool began = feedStillUntil(deadline, 200, [&] { return !passStamps(watchLog()).empty(); });
+        if (!began)
+            return std::nullopt;
+        const double loadTime = double(wallNow() - startedAt_) / 1000;
+        feedStillUntil(deadline, qint64(1000 / frames_.fps), [&] {
+            stamps = passStamps(watchLog());
+            return int(stamps.size()) >= passes;
+        });
+        if (stamps.size() < 3)
+            return std::nullopt;
+        // The typical gap, after the first pass's own warming up.
+        std::vector<double> gaps;
+        for (size_t i = 2; i < stamps.size(); ++i)
+            gaps.push_back(stamps[i] - stamps[i - 1]);
+        std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
+        return Readiness{loadTime, gaps[gaps.size() / 2]};
     }
 
-    // Samples the screen every `stepMs` until `seconds` into the pass;
-    // `each` sees every sample as it is taken.
-    std::vector<Sample> watch(const Loop& loop, double seconds, int stepMs = 50,
-                              const std::function<void(const Sample&)>& each = {})
+    // Plays the clip from its first picture, `pace` wall seconds to a clip second.
+    void play()
+    {
+        clipStart_ = wallNow();
+        sent_ = -1;
+    }
+
+    // Goes on feeding the clip and samples the screen every `stepMs` until
+    // `seconds` into it; `each` sees every sample as it is taken.
+    std::vector<Sample> watch(double seconds, int stepMs = 50, const std::function<void(const Sample&)>& each = {})
     {
         std::vector<Sample> samples;
+        qint64 nextSample = wallNow();
         for (;;) {
-            const double at = double(wallNow() - loop.start) / 1000;
-            if (at >= seconds)
+            const qint64 now = wallNow();
+            const double at = clipSeconds(now);
+            if (at >= seconds || process_.state() != QProcess::Running)
                 break;
-            const Covers covers = x_.covers();
-            samples.push_back({at, !covers.none(), covers.wholeScreen()});
-            if (each)
-                each(samples.back());
-            QThread::msleep(stepMs);
+            // A picture that cannot go yet is left out, as a camera drops what is not taken.
+            const qint64 due = qint64(at * frames_.fps);
+            if (due != sent_ && process_.bytesToWrite() == 0) {
+                process_.write(frames_.jpegs[std::min<size_t>(size_t(due), frames_.jpegs.size() - 1)]);
+                sent_ = due;
+            }
+            if (now >= nextSample) {
+                const Covers covers = x_.covers();
+                samples.push_back({at, !covers.none(), covers.wholeScreen()});
+                if (each)
+                    each(samples.back());
+                nextSample += stepMs;
+            }
+            flushOrRest();
         }
         return samples;
     }
 
+    double pace() const { return pace_; }
     qint64 pid() const { return process_.processId(); }
 
     // Ends peeklid as the system would; true when it saved and exited cleanly.
@@ -346,10 +382,44 @@ public:
     }
 
 private:
+    double clipSeconds(qint64 wall) const { return double(wall - clipStart_) / 1000 / pace_; }
+
+    // Sends the first picture every `everyMs` until `done` or `deadline`.
+    bool feedStillUntil(qint64 deadline, qint64 everyMs, const std::function<bool()>& done)
+    {
+        qint64 nextStill = 0, nextCheck = 0;
+        while (wallNow() < deadline && process_.state() == QProcess::Running) {
+            const qint64 now = wallNow();
+            if (now >= nextStill && process_.bytesToWrite() == 0) {
+                process_.write(frames_.jpegs.front());
+                nextStill = now + everyMs;
+            }
+            if (now >= nextCheck) {
+                if (done())
+                    return true;
+                nextCheck = now + 50;
+            }
+            flushOrRest();
+        }
+        return false;
+    }
+
+    void flushOrRest()
+    {
+        if (process_.bytesToWrite() > 0)
+            process_.waitForBytesWritten(5);
+        else
+            QThread::msleep(5);
+    }
+
+    Frames frames_;
     PeeklidHome home_;
     QProcessEnvironment& env_ = home_.env;
     QProcess process_;
-    QDateTime started_;
+    qint64 startedAt_ = 0;
+    qint64 clipStart_ = 0;
+    qint64 sent_ = -1;
+    double pace_ = 1;
     XView x_;
 };
 

@@ -7,9 +7,10 @@
 //
 // Every clip opens with the user alone at the desk for at least 4 s before
 // anything else happens: with a fresh home the user's face is learned there.
-// The camera plays the clip over and over from its start while the detectors
-// load, so the checks are judged on the first pass that starts once the
-// analyses run (the watch log tells when); peeklid stops at its end.
+// The test feeds the camera: the clip's first picture while the detectors
+// load, then the clip. A sanitizer build plays it four times slower, its
+// watcher's clock slowed as much, so that it sees the clip as an optimised
+// build does. The spans below are clip seconds.
 #include <QCoreApplication>
 
 #include "watcher/clips/ClipRun.h"
@@ -45,17 +46,12 @@ struct Clip {
     std::optional<Span> coveredIn;
     // No cover at any moment in these.
     std::vector<Span> clearIn;
-    // What the activity file counts over one pass; every other counter stays 0.
+    // What the activity file counts over the clip; every other counter stays 0.
     std::vector<Event> events;
-    // For a gesture that blurs and shows by turns, whose state at the start of
-    // the pass the passes before decided: the same state all through these,
-    // and the other one at some moment in `flippedIn`.
-    std::vector<Span> sameIn = {};
-    std::optional<Span> flippedIn = std::nullopt;
     // Why the clip cannot be judged yet, when it cannot.
     const char* notYet = nullptr;
-    // Seconds into the pass by which its last count is made, when that is after
-    // the pass's end; peeklid runs on until then.
+    // Seconds into the clip by which its last count is made, when that is
+    // after its end; its last picture stays until then.
     double countedBy = 0;
 };
 
@@ -79,16 +75,26 @@ const Clip kClips[] = {
     // they were last seen, and only when their face was seen for half a second:
     // this walker's face, seen from the side, is found that long on some runs
     // only (the scenes check the counting itself).
-    {"walker", 12, std::nullopt, {{0, 11.6}}, {{&Counts::passing, {4, 8}, false}}, {}, std::nullopt, nullptr, 15.5},
+    {"walker", 12, std::nullopt, {{0, 11.6}}, {{&Counts::passing, {4, 8}, false}}, nullptr, 15.5},
     // An open palm held up from 5 s to 7.6 s, a fist from 9 s to 11.6 s.
     {"hands", 14, Span{5.0, 9.0}, {{0, 5.0}, {12.6, 13.6}},
      {{&Counts::palms, {5, 7.6}}, {&Counts::fists, {9, 11.6}}}},
-    // The camera covered from 5 s to 6.5 s and again from 9.5 s to 11 s: each
-    // covering blurs or shows every screen by turns.
-    {"covered", 14, std::nullopt, {},
-     {{&Counts::covers, {5, 6.5}}, {&Counts::covers, {9.5, 11}}},
-     {{0, 5.0}, {12.0, 13.6}}, Span{5.3, 9.5}},
+    // The camera covered from 5 s to 6.5 s and again from 9.5 s to 11 s: the
+    // first covering blurs every screen, the second shows them again.
+    {"covered", 14, Span{5.3, 9.5}, {{0, 5.0}, {12.0, 13.6}},
+     {{&Counts::covers, {5, 6.5}}, {&Counts::covers, {9.5, 11}}}},
 };
+
+// Seconds a look lasts unseen at the "maximum" sensitivity.
+constexpr double kLookRelease = 0.5;
+
+// How many times slower than real time the clips play, the watcher's clock
+// slowed as much: a sanitizer build analyses several times less often.
+#ifdef PEEKLID_CLIP_PACE
+constexpr double kPace = PEEKLID_CLIP_PACE;
+#else
+constexpr double kPace = 1;
+#endif
 
 QString gSkip;
 
@@ -137,12 +143,19 @@ TEST_P(ClipSession, CoversAndCountsFollowTheClip)
     const Clip& clip = GetParam();
     if (clip.notYet)
         GTEST_SKIP() << clip.name << " cannot be judged: " << clip.notYet;
-    ClipRun::Session session(QString(PEEKLID_CLIPS_DIR) + "/" + clip.name + ".mkv");
-    ASSERT_TRUE(session.start()) << "never watched through the clip";
-    const std::optional<ClipRun::Loop> loop = session.judgedLoop(clip.length);
-    ASSERT_TRUE(loop) << "the watch log never showed an analysis";
-    // Stops just before the clip would start over, or once its last count is made.
-    const auto samples = session.watch(*loop, std::max(clip.length - 0.3, clip.countedBy));
+    const auto frames = ClipRun::framesOf(QString(PEEKLID_CLIPS_DIR) + "/" + clip.name + ".mkv");
+    ASSERT_TRUE(frames) << "cannot read the clip's pictures";
+    ClipRun::Session session(*frames, kPace);
+    ASSERT_TRUE(session.start()) << "never watched the camera";
+    const std::optional<ClipRun::Readiness> ready = session.waitForAnalyses();
+    ASSERT_TRUE(ready) << "cannot judge the clip: the detectors never got ready (the watch log shows no analyses)";
+    session.play();
+    std::printf("%s: the detectors were ready %.1f s after the start, then analysed every %.3f s; the clip plays "
+                "%.2f times slower\n",
+                clip.name, ready->loadTime, ready->analysisEvery, kPace);
+    std::fflush(stdout);
+    // Past the clip's end its last picture stays, until its last count is made.
+    const auto samples = session.watch(std::max(clip.length - 0.3, clip.countedBy));
     EXPECT_TRUE(session.stop()) << "did not exit cleanly on the termination signal";
     // The log's lines of camera starts and gestures, for a failure's message.
     std::string logged;
@@ -150,9 +163,10 @@ TEST_P(ClipSession, CoversAndCountsFollowTheClip)
         if (line.contains("COVER") || line.contains("WINK") || line.contains("PALM") || line.contains("FIST") ||
             line.contains(" camera "))
             logged += "\n    " + line.left(60).toStdString();
-    const std::string seen = "covers over the pass:" + timeline(samples) + logged + " (the analyses began " +
-                             seconds(loop->loadTime) + " s after the capture; the pass before was seen from " +
-                             seconds(loop->seenFrom) + " s)";
+    const std::string seen = "covers over the clip:" + timeline(samples) + logged + " (the detectors were ready " +
+                             seconds(ready->loadTime) + " s after the start, then analysed every " +
+                             seconds(ready->analysisEvery) + " s; the clip played " + seconds(kPace) +
+                             " times slower)";
 
     if (clip.coveredIn) {
         EXPECT_TRUE(ClipRun::anyBetween(samples, clip.coveredIn->from, clip.coveredIn->to,
@@ -164,37 +178,23 @@ TEST_P(ClipSession, CoversAndCountsFollowTheClip)
         EXPECT_FALSE(ClipRun::anyBetween(samples, span.from, span.to, [](const Sample& s) { return s.covered; }))
             << "a cover between " << seconds(span.from) << " s and " << seconds(span.to) << " s; " << seen;
 
-    if (clip.flippedIn && !clip.sameIn.empty()) {
-        std::optional<bool> before;
-        for (const Sample& s : samples)
-            if (s.at >= clip.sameIn.front().from && s.at <= clip.sameIn.front().to)
-                before = before.value_or(s.covered);
-        ASSERT_TRUE(before) << "no sample before the first covering; " << seen;
-        for (const Span& span : clip.sameIn)
-            EXPECT_FALSE(ClipRun::anyBetween(samples, span.from, span.to,
-                                             [&](const Sample& s) { return s.covered != *before; }))
-                << "the covers changed between " << seconds(span.from) << " s and " << seconds(span.to) << " s; "
-                << seen;
-        EXPECT_TRUE(ClipRun::anyBetween(samples, clip.flippedIn->from, clip.flippedIn->to,
-                                        [&](const Sample& s) { return s.covered != *before && (*before || s.everyScreen); }))
-            << "the covers did not turn " << (*before ? "off" : "on over every screen") << " between "
-            << seconds(clip.flippedIn->from) << " s and " << seconds(clip.flippedIn->to) << " s; " << seen;
-    }
-
-    // The judged pass counts each of its events once; an event of the pass
-    // before that the analyses saw (in part) may have been counted as well.
+    // Each event is counted once; one that may go uncounted is never counted
+    // twice. A look ends once no analysis saw it for the release time (0.5 s
+    // at "maximum"), so on a machine that analyses less often than that one
+    // look may break in two.
+    const bool sparse = ready->analysisEvery / kPace > kLookRelease;
     const Counts counts = session.counts();
     for (const auto& [counter, name] : kCounters) {
-        qint64 once = 0, surely = 0, seenBefore = 0;
+        qint64 once = 0, surely = 0;
         for (const Event& event : clip.events) {
             if (event.counter != counter)
                 continue;
             ++once;
             surely += event.sure;
-            seenBefore += event.when.to > loop->seenFrom;
         }
+        const qint64 brokenUp = sparse && counter == &Counts::looks ? once : 0;
         EXPECT_GE(counts.*counter, surely) << name << "; " << seen;
-        EXPECT_LE(counts.*counter, once + seenBefore) << name << "; " << seen;
+        EXPECT_LE(counts.*counter, once + brokenUp) << name << "; " << seen;
     }
 }
 

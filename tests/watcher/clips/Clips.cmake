@@ -8,6 +8,9 @@ foreach(clip_program clip_session peeklid-clip-benchmark)
   if(clip_program STREQUAL clip_session)
     add_executable(${clip_program} ${CMAKE_CURRENT_LIST_DIR}/ClipSession.cpp)
     target_link_libraries(${clip_program} PRIVATE GTest::gtest)
+    if(PEEKLID_SANITIZE)
+      target_compile_definitions(${clip_program} PRIVATE PEEKLID_CLIP_PACE=4)
+    endif()
   else()
     add_executable(${clip_program} ${CMAKE_CURRENT_LIST_DIR}/ClipBenchmark.cpp)
   endif()
@@ -21,5 +24,7 @@ endforeach()
 
 add_test(NAME ClipSession
          COMMAND ${PROJECT_SOURCE_DIR}/tests/support/with-xvfb.sh 1280x720x24 $<TARGET_FILE:clip_session>)
-# Alone: the clips play in real time, and the watcher must keep pace with them.
-set_tests_properties(ClipSession PROPERTIES TIMEOUT 900 RUN_SERIAL TRUE)
+# Alone: the clips are paced to what the machine can analyse, and would play
+# ever more slowly beside other tests. On two busy cores a sanitizer build's
+# detectors take up to two minutes to load for each of the five clips.
+set_tests_properties(ClipSession PROPERTIES TIMEOUT 2400 RUN_SERIAL TRUE)

@@ -1,5 +1,7 @@
 #include "RolesWorld.h"
 
+#include "watcher/verdict/WatchVerdict.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -478,6 +480,41 @@ TEST(PairStep, ALookCountedOnAScreenIsShownOnIt)
             ++beyondTheEdge;
     }
     EXPECT_GT(beyondTheEdge, 0) << "some looks counted are beside the edge, within the margin";
+}
+
+TEST(PairStep, AFreshCatchGivesTheLookSixDegreesMoreForTwoSeconds)
+{
+    // The smallest yaw whose look lands beside the screens, yet on them with
+    // the fresh catch's allowance.
+    RolesWorld world;
+    const WatchVerdict::Context judging{world.rules, world.map, world.focal, world.yawSign};
+    WatchMeasure beside = lookingFace();
+    std::optional<double> yaw;
+    for (double y = 0; y < 60 && !yaw; y += 0.25) {
+        beside.yaw = y;
+        if (!WatchVerdict::judge(beside, judging, false, false, std::nullopt, 0).looking &&
+            WatchVerdict::judge(beside, judging, false, false, std::nullopt, PairStep::recentAllowance).looking)
+            yaw = y;
+    }
+    ASSERT_TRUE(yaw);
+    beside.yaw = *yaw + 1;
+    ASSERT_FALSE(WatchVerdict::judge(beside, judging, false, false, std::nullopt, 0).looking);
+
+    struct Case {
+        const char* name;
+        double sinceCatch;
+        bool caught;
+    };
+    for (const Case& c : {Case{"a second after a catch", 1, true}, Case{"2.5 s after", 2.5, false},
+                          Case{"never caught", 1e9, false}}) {
+        SCOPED_TRACE(c.name);
+        RolesWorld w;
+        WatchTrack track = RolesWorld::track(beside, 100, 7);
+        track.evidence = 0.4;
+        track.lastUpdate = 100.95;
+        track.lastAlert = 101 - c.sinceCatch;
+        EXPECT_EQ(w.step(beside, track, 101).caught, c.caught);
+    }
 }
 
 } // namespace
