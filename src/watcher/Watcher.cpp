@@ -441,9 +441,9 @@ void Watcher::frameEyes(const VideoFrame& frame, const QRectF& youBox, const Eye
                                          : gestures_.quickEyes(frame, youBox, share, now);
     if (!wink)
         return;
-    q_.main.async([self = QPointer<Watcher>(this)] {
+    q_.main.async([self = QPointer<Watcher>(this), now] {
         if (self)
-            self->winked(false);
+            self->winked(false, now);
     });
 }
 
@@ -470,16 +470,21 @@ void Watcher::checkCover(const VideoFrame& frame, double now)
         log.emplace(*watch_.log);
     if (!CoverCheck::checkCover(watch_.cover, frame, now, log ? &*log : nullptr))
         return;
-    q_.main.async([self = QPointer<Watcher>(this)] {
+    q_.main.async([self = QPointer<Watcher>(this), now] {
         if (self)
-            self->winked(true);
+            self->winked(true, now);
     });
 }
 
-void Watcher::winked(bool cover)
+void Watcher::winked(bool cover, std::optional<double> at)
 {
     Q_ASSERT(q_.main.isCurrent());
     if (!s_.prefs.watchOn() || !s_.prefs.watchWink())
+        return;
+    constexpr double kWinkBeforeCover = 1.0;
+    const bool handOnItsWay = cover && at && lastWink_ && *at >= *lastWink_ && *at - *lastWink_ <= kWinkBeforeCover;
+    lastWink_ = cover ? std::nullopt : at;
+    if (handOnItsWay)
         return;
     s_.activity.gesture(cover ? Activity::Gesture::cover : Activity::Gesture::wink);
     if (!s_.cover.blurred().empty())

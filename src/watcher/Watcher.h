@@ -160,8 +160,11 @@ public:
     // both still on, is counted, and changes the blur as the user's own hand
     // would (the watcher does not take the screens as its own).
     // A wink (false) or a covered camera (true): shows every blurred screen
-    // when any is blurred, else blurs every connected screen.
-    void winked(bool cover);
+    // when any is blurred, else blurs every connected screen. `at` is the
+    // frame's time: a covering that follows a wink within a second is the
+    // hand that darkened one eye on its way to the camera, one sign already
+    // acted on.
+    void winked(bool cover, std::optional<double> at = std::nullopt);
     // A palm blurs every connected screen; a fist shows every blurred one.
     void handSign(WatchHandSign sign);
 
@@ -194,6 +197,8 @@ private:
     std::set<uint32_t> autoBlurred_;
     // True only while the watcher's own call into the cover runs.
     bool acting_ = false;
+    // The frame time of the last wink acted on.
+    std::optional<double> lastWink_;
     bool started_ = false;
 
     // ".watch" queue (the share has its own lock).

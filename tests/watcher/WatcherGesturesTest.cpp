@@ -200,6 +200,28 @@ TEST(WatcherGestures, AWinkDuringALookLeavesTheScreensToTheUser)
     EXPECT_TRUE(w.watcher->autoBlurred().empty());
 }
 
+// A hand on its way to the camera darkens one eye first, which reads as a
+// wink; the covering that follows soon after is the same sign, so the screens
+// end as one toggle left them. A covering well after a wink is a sign of its own.
+TEST(WatcherGestures, ACoveringRightAfterAWinkIsOneSign)
+{
+    struct Case {
+        const char* name;
+        double coverAfter;
+        Cover::IDs blurred;
+    };
+    for (const Case& c : {Case{"0.4 s after the wink", 0.4, Cover::IDs{1, 2}},
+                          Case{"1.5 s after the wink", 1.5, Cover::IDs{}}}) {
+        SCOPED_TRACE(c.name);
+        GestureWorld w;
+        w.begin();
+        w.watcher->winked(false, 10.0);
+        w.watcher->winked(true, 10.0 + c.coverAfter);
+        EXPECT_EQ(w.cover.blurred(), c.blurred);
+        EXPECT_EQ(w.today().winks, 1);
+    }
+}
+
 // A hand over the camera: the analysis sees a dark, even picture for a third
 // of a second and toggles the blur like a wink, counted as a covered camera;
 // it fires again only after the camera was uncovered.
