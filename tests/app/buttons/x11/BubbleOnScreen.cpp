@@ -171,16 +171,24 @@ TEST(BubbleOnScreen, ClickThatRemovesItsOwnButton)
     EXPECT_EQ(keyboardFocus(), s.focusBefore);
 }
 
+// A white window over the whole first screen, under everything else.
+struct WhitePage {
+    WhitePage()
+    {
+        page.setGeometry(QGuiApplication::primaryScreen()->geometry());
+        page.setPalette(QPalette(Qt::white));
+        page.setAutoFillBackground(true);
+        page.show();
+    }
+    QWidget page;
+};
+
 // A compositor may come and go while the application runs: the button keeps
 // its round shape through both, never showing the square window around it.
 TEST(BubbleOnScreen, StaysRoundAsACompositorComesAndGoes)
 {
     // A white page under everything, so a black corner would show.
-    QWidget page;
-    page.setGeometry(QGuiApplication::primaryScreen()->geometry());
-    page.setPalette(QPalette(Qt::white));
-    page.setAutoFillBackground(true);
-    page.show();
+    const WhitePage page;
     Compositor compositor(QStringLiteral("picom"));
     if (!compositor.running())
         GTEST_SKIP() << compositor.reason().toStdString();
@@ -215,11 +223,7 @@ TEST(BubbleOnScreen, StaysRoundAsACompositorComesAndGoes)
 // without one it has none. The circle stays where it was either way.
 TEST(BubbleOnScreen, CastsAShadowOnlyUnderACompositor)
 {
-    QWidget page;
-    page.setGeometry(QGuiApplication::primaryScreen()->geometry());
-    page.setPalette(QPalette(Qt::white));
-    page.setAutoFillBackground(true);
-    page.show();
+    const WhitePage page;
     OnScreen s(true);
     BubblePanel* button = s.button();
     ASSERT_NE(button, nullptr);
