@@ -3,7 +3,9 @@
 #include "app/buttons/BubbleView.h"
 
 #include <QEasingCurve>
+#include <QPainter>
 #include <QPropertyAnimation>
+#include <QRadialGradient>
 #include <QRegion>
 
 #include <cmath>
@@ -23,9 +25,9 @@ QEasingCurve easeOut()
 BubblePanel::BubblePanel(double size, double idleAlpha, bool animate, bool compositing, Queue& queue)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                            Qt::X11BypassWindowManagerHint | Qt::WindowDoesNotAcceptFocus |
-                           Qt::NoDropShadowWindowHint)
+                           Qt::NoDropShadowWindowHint),
+      side_(int(std::lround(size)))
 {
-    const int side = int(std::lround(size));
     setWindowTitle(QStringLiteral("Peeklid button"));
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_X11DoNotAcceptFocus);
@@ -33,18 +35,18 @@ BubblePanel::BubblePanel(double size, double idleAlpha, bool animate, bool compo
     setAttribute(Qt::WA_AlwaysShowToolTips);
     setAttribute(Qt::WA_DeleteOnClose, false);
     setFocusPolicy(Qt::NoFocus);
-    setFixedSize(side, side);
+    setFixedSize(side_, side_);
     // See-through from the start, whatever runs now: the window's kind is fixed
     // when it is made, and a compositor may arrive later.
     setAttribute(Qt::WA_TranslucentBackground);
-    setCompositing(compositing);
 
     fade_ = new QPropertyAnimation(this, "windowOpacity", this);
     move_ = new QPropertyAnimation(this, "pos", this);
     move_->setDuration(int(std::lround(moveSeconds * 1000)));
     move_->setEasingCurve(easeOut());
 
-    button_ = new BubbleView(this, side, idleAlpha, animate, queue);
+    button_ = new BubbleView(this, side_, idleAlpha, animate, queue);
+    setCompositing(compositing);
     setOpacity(1);
     button_->rest();
 }
@@ -53,19 +55,20 @@ BubblePanel::~BubblePanel() = default;
 
 QRectF BubblePanel::frame() const
 {
-    const QPoint origin = move_->state() == QAbstractAnimation::Running ? move_->endValue().toPoint() : pos();
-    return QRectF(origin, QSizeF(size()));
+    const QPoint window = move_->state() == QAbstractAnimation::Running ? move_->endValue().toPoint() : pos();
+    return QRectF(window + QPoint(shadow_, shadow_), QSizeF(side_, side_));
 }
 
 void BubblePanel::moveTo(QPoint origin, bool animated)
 {
     move_->stop();
-    if (!animated || origin == pos()) {
-        move(origin);
+    const QPoint window = origin - QPoint(shadow_, shadow_);
+    if (!animated || window == pos()) {
+        move(window);
         return;
     }
     move_->setStartValue(pos());
-    move_->setEndValue(origin);
+    move_->setEndValue(window);
     move_->start();
 }
 
@@ -85,10 +88,42 @@ void BubblePanel::orderOut()
 
 void BubblePanel::setCompositing(bool compositing)
 {
+    const int shadow = compositing ? shadowReach : 0;
+    if (shadow != shadow_) {
+        // A glide under way ends at its goal: the window's size changes under it.
+        const QPoint circle = frame().topLeft().toPoint();
+        move_->stop();
+        shadow_ = shadow;
+        setFixedSize(side_ + 2 * shadow_, side_ + 2 * shadow_);
+        button_->move(shadow_, shadow_);
+        move(circle - QPoint(shadow_, shadow_));
+    }
     if (compositing)
         clearMask();
     else
         setMask(QRegion(rect().adjusted(1, 1, -1, -1), QRegion::Ellipse));
+}
+
+void BubblePanel::paintEvent(QPaintEvent*)
+{
+    if (!shadow_)
+        return;
+    // A soft dark ring, a little lower than the circle, as if lit from above;
+    // it fades out within its reach so the window's corners stay clear.
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double radius = side_ / 2.0;
+    const QPointF centre = QRectF(rect()).center() + QPointF(0, 1);
+    const double outer = radius + shadow_ - 1;
+    QRadialGradient shade(centre, outer);
+    const double inner = (radius - 2) / outer;
+    shade.setColorAt(0, QColor(0, 0, 0, 90));
+    shade.setColorAt(inner, QColor(0, 0, 0, 90));
+    shade.setColorAt(inner + (1 - inner) * 0.4, QColor(0, 0, 0, 35));
+    shade.setColorAt(1, QColor(0, 0, 0, 0));
+    p.setPen(Qt::NoPen);
+    p.setBrush(shade);
+    p.drawEllipse(centre, outer, outer);
 }
 
 void BubblePanel::setOpacity(double opacity)

@@ -195,7 +195,7 @@ void BubbleView::mousePressEvent(QMouseEvent* event)
     menuPress_ = false;
     dragging_ = false;
     downMouse_ = event->globalPosition();
-    downOrigin_ = panel_->pos();
+    downOrigin_ = panel_->origin();
 }
 
 void BubbleView::mouseMoveEvent(QMouseEvent* event)

@@ -90,6 +90,37 @@ INSTANTIATE_TEST_SUITE_P(Table, BubbleViewPress,
                                            PressCase{"farAcrossScreens", {2000, -40}, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Under a compositor the window has room around the circle for its shadow:
+// the circle still sits where it was put, a drag moves it by the pointer's
+// way, and the compositor coming or going leaves it in place.
+TEST(BubblePanel, ShadowRoomLeavesTheCircleWhereItIs)
+{
+    for (const bool compositing : {true, false}) {
+        FakeQueue queue;
+        BubblePanel panel(44, 0.6, false, compositing, queue);
+        panel.moveTo({100, 100}, false);
+        panel.show();
+        EXPECT_EQ(panel.frame(), QRectF(100, 100, 44, 44)) << compositing;
+        EXPECT_EQ(panel.castsShadow(), compositing);
+
+        auto mouse = [&](QEvent::Type type, QPointF global) {
+            QMouseEvent event(type, global - QPointF(panel.origin()), global,
+                              type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                              type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(panel.button(), &event);
+        };
+        mouse(QEvent::MouseButtonPress, {120, 120});
+        mouse(QEvent::MouseMove, {170, 150});
+        mouse(QEvent::MouseButtonRelease, {170, 150});
+        EXPECT_EQ(panel.frame(), QRectF(150, 130, 44, 44)) << compositing;
+
+        panel.setCompositing(!compositing);
+        EXPECT_EQ(panel.frame(), QRectF(150, 130, 44, 44)) << compositing;
+        EXPECT_EQ(panel.castsShadow(), !compositing);
+        EXPECT_EQ(panel.shaped(), compositing) << "cut round only without a compositor";
+    }
+}
+
 TEST(BubbleView, ControlPressOpensMenuAndNeverClicks)
 {
     for (Qt::KeyboardModifiers releaseWith : {Qt::KeyboardModifiers(Qt::ControlModifier), Qt::KeyboardModifiers()}) {

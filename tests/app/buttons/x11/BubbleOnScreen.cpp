@@ -171,16 +171,24 @@ TEST(BubbleOnScreen, ClickThatRemovesItsOwnButton)
     EXPECT_EQ(keyboardFocus(), s.focusBefore);
 }
 
+// A white window over the whole first screen, under everything else.
+struct WhitePage {
+    WhitePage()
+    {
+        page.setGeometry(QGuiApplication::primaryScreen()->geometry());
+        page.setPalette(QPalette(Qt::white));
+        page.setAutoFillBackground(true);
+        page.show();
+    }
+    QWidget page;
+};
+
 // A compositor may come and go while the application runs: the button keeps
 // its round shape through both, never showing the square window around it.
 TEST(BubbleOnScreen, StaysRoundAsACompositorComesAndGoes)
 {
     // A white page under everything, so a black corner would show.
-    QWidget page;
-    page.setGeometry(QGuiApplication::primaryScreen()->geometry());
-    page.setPalette(QPalette(Qt::white));
-    page.setAutoFillBackground(true);
-    page.show();
+    const WhitePage page;
     Compositor compositor(QStringLiteral("picom"));
     if (!compositor.running())
         GTEST_SKIP() << compositor.reason().toStdString();
@@ -208,6 +216,41 @@ TEST(BubbleOnScreen, StaysRoundAsACompositorComesAndGoes)
     EXPECT_TRUE(spinUntil([&] { return !button->shaped(); })) << "see-through again";
     EXPECT_TRUE(spinUntil([&] { return cornerShowsThePage() && buttonIsDrawn(); }))
         << "under the compositor again; the corner shows " << colourAt(corner).name().toStdString();
+}
+
+
+// Under a compositor the button casts a soft shadow on what lies below it;
+// without one it has none. The circle stays where it was either way.
+TEST(BubbleOnScreen, CastsAShadowOnlyUnderACompositor)
+{
+    const WhitePage page;
+    OnScreen s(true);
+    BubblePanel* button = s.button();
+    ASSERT_NE(button, nullptr);
+    const QRectF circle = button->frame();
+    OutsideView outside;
+    const QPoint below = circle.center().toPoint() + QPoint(0, int(circle.height() / 2) + 2);
+    const QPoint fill = circle.center().toPoint() + QPoint(0, 13);
+    auto colourAt = [&](QPoint at) { return outside.screenshot(QRect(at, QSize(1, 1))).pixelColor(0, 0); };
+    // Dimmed, not black: black is a compositor that has not drawn yet.
+    auto shaded = [&] { return colourAt(below).lightness() < 245 && colourAt(below).lightness() > 128; };
+    auto drawn = [&] { return !near(colourAt(fill), Qt::white) && colourAt(fill) != QColor(Qt::black); };
+
+    EXPECT_TRUE(spinUntil([&] { return drawn() && near(colourAt(below), Qt::white); }))
+        << "no shadow without a compositor; below shows " << colourAt(below).name().toStdString();
+    EXPECT_FALSE(button->castsShadow());
+
+    Compositor compositor(QStringLiteral("picom"));
+    if (!compositor.running())
+        GTEST_SKIP() << compositor.reason().toStdString();
+    EXPECT_TRUE(spinUntil([&] { return button->castsShadow() && drawn() && shaded(); }))
+        << "a shadow under the compositor; below shows " << colourAt(below).name().toStdString();
+    EXPECT_EQ(button->frame(), circle) << "the circle stays put";
+
+    compositor.stop();
+    EXPECT_TRUE(spinUntil([&] { return !button->castsShadow() && drawn() && near(colourAt(below), Qt::white); }))
+        << "no shadow once the compositor left; below shows " << colourAt(below).name().toStdString();
+    EXPECT_EQ(button->frame(), circle);
 }
 
 }
