@@ -181,7 +181,8 @@ TEST_P(ClipSession, CoversAndCountsFollowTheClip)
     // Each event is counted once; one that may go uncounted is never counted
     // twice. A look ends once no analysis saw it for the release time (0.5 s
     // at "maximum"), so on a machine that analyses less often than that one
-    // look may break in two.
+    // look may break in two. A walker's side-on face is found in pieces, and
+    // a piece let go before the next is found is counted on its own.
     const bool sparse = ready->analysisEvery / kPace > kLookRelease;
     const Counts counts = session.counts();
     for (const auto& [counter, name] : kCounters) {
@@ -192,7 +193,7 @@ TEST_P(ClipSession, CoversAndCountsFollowTheClip)
             ++once;
             surely += event.sure;
         }
-        const qint64 brokenUp = sparse && counter == &Counts::looks ? once : 0;
+        const qint64 brokenUp = (sparse && counter == &Counts::looks) || counter == &Counts::passing ? once : 0;
         EXPECT_GE(counts.*counter, surely) << name << "; " << seen;
         EXPECT_LE(counts.*counter, once + brokenUp) << name << "; " << seen;
     }
