@@ -7,6 +7,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "platform/VideoGeometry.h"
+#include "platform/linux/vision/AnchorMath.h"
 #include "platform/linux/vision/ModelFiles.h"
 
 namespace {
@@ -25,13 +26,8 @@ struct Pose {
 constexpr int kSide = 256;
 constexpr int kLookSide = 128;
 
-float sigmoid(float v) { return 1.0f / (1.0f + std::exp(-std::clamp(v, -80.0f, 80.0f))); }
-
-float iou(const cv::Rect2f& a, const cv::Rect2f& b) {
-    const float inter = (a & b).area();
-    const float uni = a.area() + b.area() - inter;
-    return uni > 0 ? inter / uni : 0;
-}
+using AnchorMath::iou;
+using AnchorMath::sigmoid;
 
 // Yaw and pitch of the head from the six key points (eyes, nose tip, mouth, ear
 // tragions; the person's right first) in frame pixels: a perspective fit of a

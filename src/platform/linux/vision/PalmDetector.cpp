@@ -5,6 +5,7 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include "platform/linux/vision/AnchorMath.h"
 #include "platform/linux/vision/ModelFiles.h"
 
 namespace {
@@ -25,12 +26,6 @@ const std::vector<cv::Point2f>& anchorCentres() {
         return all;
     }();
     return centres;
-}
-
-float overlap(const cv::Rect2f& a, const cv::Rect2f& b) {
-    const float both = (a & b).area();
-    const float either = a.area() + b.area() - both;
-    return either > 0 ? both / either : 0;
 }
 
 }  // namespace
@@ -57,7 +52,7 @@ PalmDetector::Palm PalmDetector::decode(const float* values, int index, const cv
     palm.box = cv::Rect2f(centre - cv::Point2f(size.width / 2, size.height / 2), size);
     palm.wrist = point(5);
     palm.middleKnuckle = point(5 + 2 * 2);
-    palm.score = 1.0f / (1.0f + std::exp(-std::clamp(values[0], -80.0f, 80.0f)));
+    palm.score = AnchorMath::sigmoid(values[0]);
     return palm;
 }
 
@@ -101,7 +96,7 @@ std::vector<PalmDetector::Palm> PalmDetector::palms(const cv::Mat& bgr, const cv
         float weight = 0;
         cv::Point2f tl, br, wrist, knuckle;
         for (size_t j = i; j < found.size(); ++j) {
-            if (used[j] || overlap(found[i].box, found[j].box) < kOverlap) continue;
+            if (used[j] || AnchorMath::iou(found[i].box, found[j].box) < kOverlap) continue;
             used[j] = true;
             const float w = found[j].score;
             weight += w;
