@@ -102,12 +102,11 @@ LineFit awayFit(const std::vector<WatchTrack::TrailPoint>& trail, size_t from, s
 // distances show beyond their scatter. A distance told by a small face's
 // width jumps from reading to reading, so only a change that both halves of
 // the trail show in the same direction counts, no more than the slower half
-// shows, and less two standard errors of the whole trail's line.
-double heldAwaySpeed(const std::vector<WatchTrack::TrailPoint>& trail, double focal)
+// shows, and less two standard errors of the whole trail's line `whole`.
+double heldAwaySpeed(const std::vector<WatchTrack::TrailPoint>& trail, const LineFit& whole, double focal)
 {
     const size_t n = trail.size();
     const size_t middle = n / 2;
-    const LineFit whole = awayFit(trail, 0, n, focal);
     const double first = awayFit(trail, 0, middle + 1, focal).slope();
     const double second = awayFit(trail, middle, n, focal).slope();
     const double speed = whole.slope();
@@ -150,7 +149,7 @@ WatchMotion::Movement WatchMotion::motion(const WatchTrack& track, double focal)
     // fast as the distances truly change. Across the picture the centre is
     // sharp, so the sideways position is the centre's angle at that distance.
     const LineFit away = awayFit(trail, 0, n, focal);
-    const double vAway = heldAwaySpeed(trail, focal);
+    const double vAway = heldAwaySpeed(trail, away, focal);
     LineFit across(trail.front().t);
     for (const WatchTrack::TrailPoint& p : trail)
         across.add(p.t, sightingOf(p, focal).tangent * (away.mean() + vAway * (p.t - away.meanTime())));
