@@ -1,9 +1,9 @@
 #include "app/AppRoot.h"
 #include "app/shell/AppDelegate.h"
-#include "app/shell/DisplayCheck.h"
-#include "app/shell/InfoCommand.h"
-#include "app/shell/ReportCommand.h"
-#include "app/shell/SingleInstance.h"
+#include "app/shell/launch/DisplayCheck.h"
+#include "app/shell/commands/InfoCommand.h"
+#include "app/shell/commands/ReportCommand.h"
+#include "app/shell/launch/SingleInstance.h"
 #include "platform/linux/TerminationSignal.h"
 
 #include <QApplication>

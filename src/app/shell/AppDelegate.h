@@ -1,7 +1,7 @@
 #pragma once
 
 #include "activity/ReportPeriod.h"
-#include "app/shell/MenuItem.h"
+#include "app/shell/menu/MenuItem.h"
 #include "settings/ShortcutAction.h"
 
 #include <QObject>

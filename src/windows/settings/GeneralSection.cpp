@@ -1,6 +1,6 @@
 #include "windows/settings/GeneralSection.h"
 
-#include "app/shell/LoginSwitch.h"
+#include "app/shell/launch/LoginSwitch.h"
 #include "windows/settings/CheckRow.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "windows/settings/SettingsView.h"
 
-#include "app/shell/LoginSwitch.h"
+#include "app/shell/launch/LoginSwitch.h"
 #include "app/shortcuts/ShortcutRecorder.h"
 #include "platform/Screens.h"
 #include "windows/settings/BlurSection.h"

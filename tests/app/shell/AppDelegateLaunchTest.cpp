@@ -1,6 +1,6 @@
 #include "ShellFixture.h"
 
-#include "app/shell/StatusItem.h"
+#include "app/shell/menu/StatusItem.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/shell/DisplayCheck.h"
+#include "app/shell/launch/DisplayCheck.h"
 
 #include <QByteArrayList>
 

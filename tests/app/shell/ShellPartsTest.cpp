@@ -1,7 +1,7 @@
-#include "app/shell/LoginItem.h"
-#include "app/shell/LoginSwitch.h"
-#include "app/shell/SchemeUrl.h"
-#include "app/shell/StatusItem.h"
+#include "app/shell/launch/LoginItem.h"
+#include "app/shell/launch/LoginSwitch.h"
+#include "app/shell/commands/SchemeUrl.h"
+#include "app/shell/menu/StatusItem.h"
 #include "support/TempDir.h"
 
 #include <QFile>

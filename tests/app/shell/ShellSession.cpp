@@ -1,6 +1,6 @@
 // Peeklid as a user runs it, on a real X server: a running copy, and further
 // launches that hand it URLs. Each test has its own home and runtime folder.
-#include "app/shell/SingleInstance.h"
+#include "app/shell/launch/SingleInstance.h"
 
 #include <QCoreApplication>
 #include <QDir>

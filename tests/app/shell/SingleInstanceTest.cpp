@@ -1,4 +1,4 @@
-#include "app/shell/SingleInstance.h"
+#include "app/shell/launch/SingleInstance.h"
 
 #include "support/TempDir.h"
 

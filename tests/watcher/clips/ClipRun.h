@@ -6,7 +6,7 @@
 // test feeds the camera, so the clip starts once the detectors are ready and
 // plays as slowly as the machine needs.
 
-#include "app/shell/SingleInstance.h"
+#include "app/shell/launch/SingleInstance.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -3,7 +3,7 @@
 // exits with 0 after the watcher's and the activity's saves, and the sound
 // that a blur by hand muted is back. Runs beside a private sound server with
 // the sink "peeklid_test" and on a private session bus.
-#include "app/shell/SingleInstance.h"
+#include "app/shell/launch/SingleInstance.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -5,7 +5,7 @@
 #include "settings/Prefs.h"
 #include "platform/Defaults.h"
 #include "platform/fake/FakeScreens.h"
-#include "app/shell/Shutdown.h"
+#include "app/shell/launch/Shutdown.h"
 #include "platform/SystemClock.h"
 #include "platform/fake/FakeCoverBackend.h"
 #include "platform/linux/MainQueue.h"

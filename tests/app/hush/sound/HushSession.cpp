@@ -1,7 +1,7 @@
 // Peeklid as a user ends it: the real binary on an X server, beside a private
 // sound server and a test player (with-sound-server.sh), blurred by hand and
 // then ended by a signal from outside.
-#include "app/shell/SingleInstance.h"
+#include "app/shell/launch/SingleInstance.h"
 
 #include <QCoreApplication>
 #include <QDBusInterface>

@@ -1,4 +1,4 @@
-#include "app/shell/ReportCommand.h"
+#include "app/shell/commands/ReportCommand.h"
 
 #include "activity/Activity.h"
 #include "activity/ActivityReport.h"

@@ -1,4 +1,4 @@
-#include "app/shell/WatchNotice.h"
+#include "app/shell/menu/WatchNotice.h"
 
 #include "settings/Prefs.h"
 #include "watcher/state/WatcherState.h"

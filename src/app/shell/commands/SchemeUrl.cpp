@@ -1,4 +1,4 @@
-#include "app/shell/SchemeUrl.h"
+#include "app/shell/commands/SchemeUrl.h"
 
 #include <QUrl>
 

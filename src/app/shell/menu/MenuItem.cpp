@@ -1,4 +1,4 @@
-#include "app/shell/MenuItem.h"
+#include "app/shell/menu/MenuItem.h"
 
 #include "settings/Shortcut.h"
 

@@ -1,4 +1,4 @@
-#include "app/shell/StatusItem.h"
+#include "app/shell/menu/StatusItem.h"
 
 #include <QCursor>
 #include <QGuiApplication>

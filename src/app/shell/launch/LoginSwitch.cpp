@@ -1,6 +1,6 @@
-#include "app/shell/LoginSwitch.h"
+#include "app/shell/launch/LoginSwitch.h"
 
-#include "app/shell/LoginItem.h"
+#include "app/shell/launch/LoginItem.h"
 
 LoginSwitch::LoginSwitch(std::function<bool()> status, std::function<void(bool)> set)
     : set_(std::move(set)), on_(status())

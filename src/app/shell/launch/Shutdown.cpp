@@ -1,4 +1,4 @@
-#include "app/shell/Shutdown.h"
+#include "app/shell/launch/Shutdown.h"
 
 #include <QCoreApplication>
 

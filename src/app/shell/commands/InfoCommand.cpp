@@ -1,4 +1,4 @@
-#include "app/shell/InfoCommand.h"
+#include "app/shell/commands/InfoCommand.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "app/shell/LoginItem.h"
+#include "app/shell/launch/LoginItem.h"
 
 #include <QCoreApplication>
 #include <QDir>
