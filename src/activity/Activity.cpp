@@ -1,14 +1,14 @@
 #include "activity/Activity.h"
 
 #include "platform/Shared.h"
-#include "platform/StoredFile.h"
+#include "platform/files/StoredFile.h"
 
 #include "activity/ActivityCodec.h"
 #include "activity/ActivityCorrection.h"
 #include "activity/BoundedFile.h"
 #include "activity/Saturating.h"
-#include "platform/Clock.h"
-#include "platform/OwnerOnlyFolder.h"
+#include "platform/timing/Clock.h"
+#include "platform/files/OwnerOnlyFolder.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -4,7 +4,7 @@
 #include "app/shell/commands/InfoCommand.h"
 #include "app/shell/commands/ReportCommand.h"
 #include "app/shell/launch/SingleInstance.h"
-#include "platform/linux/TerminationSignal.h"
+#include "platform/linux/desktop/TerminationSignal.h"
 
 #include <QApplication>
 

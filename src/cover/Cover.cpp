@@ -3,10 +3,10 @@
 #include "cover/CoverFade.h"
 #include "settings/Prefs.h"
 #include "cover/ScreenBlur.h"
-#include "platform/CoverBackend.h"
+#include "platform/screens/CoverBackend.h"
 #include "platform/Shared.h"
-#include "platform/Queue.h"
-#include "platform/Screens.h"
+#include "platform/timing/Queue.h"
+#include "platform/screens/Screens.h"
 
 #include <QPointer>
 

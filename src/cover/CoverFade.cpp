@@ -1,8 +1,8 @@
 #include "cover/CoverFade.h"
 
-#include "platform/Clock.h"
-#include "platform/CoverSurface.h"
-#include "platform/Queue.h"
+#include "platform/timing/Clock.h"
+#include "platform/screens/CoverSurface.h"
+#include "platform/timing/Queue.h"
 
 #include <QEasingCurve>
 

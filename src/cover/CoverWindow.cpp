@@ -1,6 +1,6 @@
 #include "cover/CoverWindow.h"
 
-#include "platform/CoverBackend.h"
+#include "platform/screens/CoverBackend.h"
 
 QColor CoverWindow::hairline() { return QColor::fromRgbF(0, 0, 0, 0.01f); }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/CoverSurface.h"
+#include "platform/screens/CoverSurface.h"
 
 #include <QColor>
 #include <QImage>

@@ -2,7 +2,7 @@
 
 #include "cover/FrostedGlass.h"
 #include "settings/Prefs.h"
-#include "platform/CoverBackend.h"
+#include "platform/screens/CoverBackend.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "settings/KeyNames.h"
 
-#include "platform/KeyboardLayout.h"
+#include "platform/desktop/KeyboardLayout.h"
 #include "platform/Platform.h"
 
 namespace {

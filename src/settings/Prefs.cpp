@@ -1,8 +1,8 @@
 #include "settings/Prefs.h"
 
-#include "platform/Defaults.h"
+#include "platform/files/Defaults.h"
 #include "platform/Shared.h"
-#include "platform/Screens.h"
+#include "platform/screens/Screens.h"
 
 #include <QJsonArray>
 

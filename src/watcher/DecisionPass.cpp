@@ -5,7 +5,7 @@
 #include "watcher/WatchState.h"
 #include "watcher/identity/Identity.h"
 #include "watcher/identity/Recognition.h"
-#include "watcher/identity/YouAnalysis.h"
+#include "watcher/identity/you/YouAnalysis.h"
 #include "watcher/roles/PairStep.h"
 #include "watcher/roles/WatchAlert.h"
 #include "watcher/setup/LogFile.h"

@@ -1,6 +1,6 @@
 #include "watcher/FrameEntry.h"
 
-#include "platform/Queue.h"
+#include "platform/timing/Queue.h"
 #include "watcher/EyeShareSlot.h"
 #include "watcher/PreviewFrames.h"
 

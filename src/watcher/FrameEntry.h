@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/VideoFrame.h"
+#include "platform/camera/VideoFrame.h"
 #include "watcher/EyeShare.h"
 
 #include <QRectF>

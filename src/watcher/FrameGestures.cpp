@@ -1,7 +1,7 @@
 #include "watcher/FrameGestures.h"
 
-#include "platform/LandmarkDetector.h"
-#include "platform/VideoFrame.h"
+#include "platform/vision/LandmarkDetector.h"
+#include "platform/camera/VideoFrame.h"
 #include "watcher/EyeShare.h"
 #include "watcher/GestureLogFile.h"
 #include "watcher/gestures/GestureShare.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/FaceObservation.h"
+#include "platform/vision/FaceObservation.h"
 #include "watcher/gestures/FrameGestureState.h"
 #include "watcher/gestures/QuickHands.h"
 #include "watcher/gestures/WatchHandSign.h"

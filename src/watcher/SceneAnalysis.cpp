@@ -1,6 +1,6 @@
 #include "watcher/SceneAnalysis.h"
 
-#include "platform/Clock.h"
+#include "platform/timing/Clock.h"
 #include "watcher/WatchState.h"
 
 SceneAnalysis::SceneAnalysis(WatchState& state, DecisionPass::Services pass, Clock& clock, Hooks hooks)

@@ -1,6 +1,6 @@
 #include "watcher/SceneReading.h"
 
-#include "platform/VideoFrame.h"
+#include "platform/camera/VideoFrame.h"
 #include "watcher/WatchState.h"
 #include "watcher/scene/LumaView.h"
 #include "watcher/setup/LogFile.h"

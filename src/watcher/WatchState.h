@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/BodyPose.h"
-#include "watcher/identity/YouState.h"
+#include "platform/vision/BodyPose.h"
+#include "watcher/identity/you/YouState.h"
 #include "watcher/EyeShare.h"
 #include "watcher/FocalLength.h"
 #include "watcher/gestures/CoverState.h"

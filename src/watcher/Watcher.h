@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/PauseEvents.h"
+#include "platform/desktop/PauseEvents.h"
 #include "watcher/camera/CameraSession.h"
 #include "watcher/EyeShareSlot.h"
 #include "watcher/FrameEntry.h"

@@ -7,7 +7,7 @@
 #include "windows/FaceOverlay.h"
 #include "windows/ScreenMapView.h"
 #include "windows/WatchTestTexts.h"
-#include "windows/settings/Caption.h"
+#include "windows/settings/rows/Caption.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

@@ -1,5 +1,5 @@
 #include "activity/Activity.h"
-#include "activity/ActivityReport.h"
+#include "activity/report/ActivityReport.h"
 
 #include "platform/Platform.h"
 #include "platform/Shared.h"

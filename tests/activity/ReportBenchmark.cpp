@@ -1,10 +1,10 @@
 // The cost of "--report all" over a year and more of activity: the whole
 // command as a user runs it, and the report drawn in-process.
 #include "activity/Activity.h"
-#include "activity/ActivityReport.h"
+#include "activity/report/ActivityReport.h"
 #include "platform/Platform.h"
 #include "platform/Shared.h"
-#include "platform/SystemClock.h"
+#include "platform/timing/SystemClock.h"
 
 #include <QDate>
 #include <QFile>

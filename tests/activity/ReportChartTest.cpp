@@ -1,4 +1,4 @@
-#include "activity/ReportChart.h"
+#include "activity/report/ReportChart.h"
 
 #include "ReportPages.h"
 

@@ -1,4 +1,4 @@
-#include "activity/ReportDocument.h"
+#include "activity/report/ReportDocument.h"
 
 #include "ReportPages.h"
 

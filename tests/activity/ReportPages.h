@@ -1,7 +1,7 @@
 #pragma once
 
-#include "activity/PdfPages.h"
-#include "activity/ReportLayout.h"
+#include "activity/report/PdfPages.h"
+#include "activity/report/ReportLayout.h"
 
 #include <QBuffer>
 

@@ -1,4 +1,4 @@
-#include "activity/ReportPeriod.h"
+#include "activity/report/ReportPeriod.h"
 
 #include "platform/fake/ManualClock.h"
 

@@ -1,4 +1,4 @@
-#include "activity/ReportTable.h"
+#include "activity/report/ReportTable.h"
 
 #include "ReportPages.h"
 

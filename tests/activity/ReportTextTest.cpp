@@ -1,4 +1,4 @@
-#include "activity/ActivityReport.h"
+#include "activity/report/ActivityReport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/FramePool.h"
+#include "platform/camera/FramePool.h"
 
 #include <gtest/gtest.h>
 

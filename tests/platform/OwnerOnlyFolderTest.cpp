@@ -1,4 +1,4 @@
-#include "platform/OwnerOnlyFolder.h"
+#include "platform/files/OwnerOnlyFolder.h"
 
 #include "support/TempDir.h"
 

@@ -1,4 +1,4 @@
-#include "platform/SerialQueue.h"
+#include "platform/timing/SerialQueue.h"
 #include "platform/fake/FakeQueue.h"
 
 #include <gtest/gtest.h>

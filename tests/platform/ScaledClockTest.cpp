@@ -1,4 +1,4 @@
-#include "platform/ScaledClock.h"
+#include "platform/timing/ScaledClock.h"
 #include "platform/fake/ManualClock.h"
 
 #include <gtest/gtest.h>

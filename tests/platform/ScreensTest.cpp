@@ -1,4 +1,4 @@
-#include "platform/DisplayId.h"
+#include "platform/screens/DisplayId.h"
 #include "platform/fake/FakeScreens.h"
 
 #include <gtest/gtest.h>

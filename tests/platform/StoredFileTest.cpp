@@ -1,4 +1,4 @@
-#include "platform/StoredFile.h"
+#include "platform/files/StoredFile.h"
 
 #include "support/SmallDisk.h"
 #include "support/TempDir.h"

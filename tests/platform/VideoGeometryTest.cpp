@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "platform/FeaturePrint.h"
-#include "platform/VideoFrame.h"
-#include "platform/VideoGeometry.h"
+#include "platform/vision/FeaturePrint.h"
+#include "platform/camera/VideoFrame.h"
+#include "platform/camera/VideoGeometry.h"
 
 using namespace VideoGeometry;
 

@@ -1,6 +1,6 @@
 #include "settings/Prefs.h"
 
-#include "platform/Defaults.h"
+#include "platform/files/Defaults.h"
 #include "platform/fake/FakeScreens.h"
 
 #include <QJsonArray>

@@ -2,7 +2,7 @@
 
 #include "cover/Cover.h"
 #include "settings/Prefs.h"
-#include "platform/Defaults.h"
+#include "platform/files/Defaults.h"
 #include "platform/Platform.h"
 #include "platform/fake/FakeCoverBackend.h"
 #include "platform/fake/FakeGlobalKeys.h"

@@ -1,5 +1,5 @@
 #include "PassParts.h"
-#include "platform/VideoFrame.h"
+#include "platform/camera/VideoFrame.h"
 #include "watcher/SceneReading.h"
 #include "watcher/scene/BodyHead.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "activity/Activity.h"
-#include "platform/Defaults.h"
+#include "platform/files/Defaults.h"
 #include "platform/fake/FakeDetectors.h"
 #include "platform/fake/ManualClock.h"
 #include "support/TempDir.h"

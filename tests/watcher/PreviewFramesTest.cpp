@@ -1,7 +1,7 @@
 // The camera-test window's copy of the newest frame: kept only while wanted,
 // taken once, turned into a picture the view can paint, and never a frame of
 // the capture's pool held back.
-#include "platform/FramePool.h"
+#include "platform/camera/FramePool.h"
 #include "platform/fake/FakeQueue.h"
 #include "watcher/EyeShareSlot.h"
 #include "watcher/FrameEntry.h"

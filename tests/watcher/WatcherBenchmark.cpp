@@ -3,9 +3,9 @@
 // the per-face work of every analysis: measuring a face on the luma (also run
 // on every frame for the user's face), matching faces to tracks and judging a
 // look.
-#include "platform/FaceLandmarks.h"
-#include "platform/FaceObservation.h"
-#include "platform/VideoFrame.h"
+#include "platform/vision/FaceLandmarks.h"
+#include "platform/vision/FaceObservation.h"
+#include "platform/camera/VideoFrame.h"
 #include "platform/fake/FakeScreens.h"
 #include "watcher/setup/LogFile.h"
 #include "watcher/scene/LumaView.h"

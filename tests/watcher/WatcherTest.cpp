@@ -2,7 +2,7 @@
 // scripted capture and a camera permission the test sets: whether the camera
 // runs, what the status says, pausing, the test mode, plugging cameras in and
 // out, failures and their retry, and the release of the watcher's own blur.
-#include "platform/Defaults.h"
+#include "platform/files/Defaults.h"
 #include "watcher/setup/LogFile.h"
 #include "watcher/WatcherWorld.h"
 

@@ -5,9 +5,9 @@
 #include "app/buttons/BubbleView.h"
 #include "cover/Cover.h"
 #include "settings/Prefs.h"
-#include "platform/Defaults.h"
+#include "platform/files/Defaults.h"
 #include "platform/Shared.h"
-#include "platform/Screens.h"
+#include "platform/screens/Screens.h"
 
 #include <QMenu>
 #include <QMouseEvent>

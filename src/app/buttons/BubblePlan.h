@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/buttons/BubbleKey.h"
-#include "platform/ScreenInfo.h"
+#include "platform/screens/ScreenInfo.h"
 
 #include <QPointF>
 #include <QRectF>

@@ -1,7 +1,7 @@
 #include "app/buttons/BubbleView.h"
 
 #include "app/buttons/BubblePanel.h"
-#include "platform/Queue.h"
+#include "platform/timing/Queue.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

@@ -2,10 +2,10 @@
 
 #include "cover/Cover.h"
 #include "settings/Prefs.h"
-#include "platform/Defaults.h"
-#include "platform/Media.h"
+#include "platform/files/Defaults.h"
+#include "platform/desktop/Media.h"
 #include "platform/Shared.h"
-#include "platform/Queue.h"
+#include "platform/timing/Queue.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>

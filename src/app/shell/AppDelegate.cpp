@@ -1,6 +1,6 @@
 #include "app/shell/AppDelegate.h"
 
-#include "activity/ActivityReport.h"
+#include "activity/report/ActivityReport.h"
 #include "cover/Cover.h"
 #include "settings/KeyNames.h"
 #include "app/shell/launch/LoginItem.h"
@@ -8,9 +8,9 @@
 #include "app/shell/commands/SchemeUrl.h"
 #include "app/shell/menu/StatusItem.h"
 #include "app/shell/menu/WatchNotice.h"
-#include "platform/Defaults.h"
-#include "platform/Queue.h"
-#include "platform/Screens.h"
+#include "platform/files/Defaults.h"
+#include "platform/timing/Queue.h"
+#include "platform/screens/Screens.h"
 
 #include <QCoreApplication>
 #include <QMenu>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "activity/ReportPeriod.h"
+#include "activity/report/ReportPeriod.h"
 #include "app/shell/menu/MenuItem.h"
 #include "settings/ShortcutAction.h"
 

@@ -2,7 +2,7 @@
 
 #include "cover/Cover.h"
 #include "settings/Prefs.h"
-#include "platform/GlobalKeys.h"
+#include "platform/desktop/GlobalKeys.h"
 #include "platform/Shared.h"
 
 namespace {

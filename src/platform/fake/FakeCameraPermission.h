@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/CameraPermission.h"
+#include "platform/camera/CameraPermission.h"
 
 // A camera permission a test sets.
 class FakeCameraPermission final : public CameraPermission {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/CameraSystem.h"
+#include "platform/camera/CameraSystem.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/CaptureBackend.h"
+#include "platform/camera/CaptureBackend.h"
 
 #include <deque>
 #include <vector>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/CoverBackend.h"
+#include "platform/screens/CoverBackend.h"
 
 #include <map>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "platform/fake/FakeDetectors.h"
 
-#include "platform/VideoGeometry.h"
+#include "platform/camera/VideoGeometry.h"
 
 void FakeDetectors::setScene(FakeScene scene) {
     std::lock_guard lock(mutex_);

@@ -3,11 +3,11 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/BodyDetector.h"
-#include "platform/FaceDetector.h"
-#include "platform/FacePrinter.h"
-#include "platform/HandDetector.h"
-#include "platform/LandmarkDetector.h"
+#include "platform/vision/BodyDetector.h"
+#include "platform/vision/FaceDetector.h"
+#include "platform/vision/FacePrinter.h"
+#include "platform/vision/HandDetector.h"
+#include "platform/vision/LandmarkDetector.h"
 #include "platform/fake/FakeScene.h"
 
 // Every detector, answering from a scripted scene and recording what it was asked.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/GlobalKeys.h"
+#include "platform/desktop/GlobalKeys.h"
 
 #include <map>
 #include <set>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Media.h"
+#include "platform/desktop/Media.h"
 
 #include <vector>
 

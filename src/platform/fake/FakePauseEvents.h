@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/PauseEvents.h"
+#include "platform/desktop/PauseEvents.h"
 
 // Pause and resume events a test sends.
 class FakePauseEvents final : public PauseEvents {

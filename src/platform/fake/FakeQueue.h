@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Queue.h"
+#include "platform/timing/Queue.h"
 
 #include <deque>
 #include <map>

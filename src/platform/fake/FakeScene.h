@@ -5,10 +5,10 @@
 
 #include <QRectF>
 
-#include "platform/BodyPose.h"
-#include "platform/FaceLandmarks.h"
-#include "platform/FeaturePrint.h"
-#include "platform/HandPose.h"
+#include "platform/vision/BodyPose.h"
+#include "platform/vision/FaceLandmarks.h"
+#include "platform/vision/FeaturePrint.h"
+#include "platform/vision/HandPose.h"
 
 // What the fake detectors see, whatever frame they are given. Everything is in
 // whole-frame coordinates (video coordinates; landmarks in picture pixels).

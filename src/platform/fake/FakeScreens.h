@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Screens.h"
+#include "platform/screens/Screens.h"
 
 // Scripted screens and pointer for tests.
 class FakeScreens final : public Screens {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/SoundOutput.h"
+#include "platform/desktop/SoundOutput.h"
 
 #include <map>
 #include <tuple>

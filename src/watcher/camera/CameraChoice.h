@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/CameraDevice.h"
-#include "platform/CameraFormat.h"
+#include "platform/camera/CameraDevice.h"
+#include "platform/camera/CameraFormat.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "watcher/camera/CameraSession.h"
 
-#include "platform/Queue.h"
+#include "platform/timing/Queue.h"
 #include "watcher/camera/CameraChoice.h"
 
 namespace {

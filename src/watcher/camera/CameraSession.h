@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/CameraDevice.h"
-#include "platform/CaptureBackend.h"
+#include "platform/camera/CameraDevice.h"
+#include "platform/camera/CaptureBackend.h"
 
 #include <QString>
 

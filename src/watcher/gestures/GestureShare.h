@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/BodyPose.h"
+#include "platform/vision/BodyPose.h"
 
 #include <QRectF>
 

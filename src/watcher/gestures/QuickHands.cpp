@@ -1,8 +1,8 @@
 #include "watcher/gestures/QuickHands.h"
 
-#include "platform/HandDetector.h"
-#include "platform/VideoFrame.h"
-#include "platform/VideoGeometry.h"
+#include "platform/vision/HandDetector.h"
+#include "platform/camera/VideoFrame.h"
+#include "platform/camera/VideoGeometry.h"
 #include "watcher/gestures/GestureShare.h"
 #include "watcher/gestures/HandSigns.h"
 

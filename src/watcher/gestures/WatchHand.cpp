@@ -1,6 +1,6 @@
 #include "watcher/gestures/WatchHand.h"
 
-#include "platform/VideoGeometry.h"
+#include "platform/camera/VideoGeometry.h"
 
 #include <cmath>
 

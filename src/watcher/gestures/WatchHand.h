@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/HandPose.h"
+#include "platform/vision/HandPose.h"
 
 #include <QPointF>
 #include <QRectF>

@@ -1,9 +1,9 @@
 #include "watcher/identity/Identity.h"
 
-#include "platform/FacePrinter.h"
-#include "platform/VideoFrame.h"
-#include "watcher/identity/PrintCrop.h"
-#include "watcher/identity/PrintDistances.h"
+#include "platform/vision/FacePrinter.h"
+#include "platform/camera/VideoFrame.h"
+#include "watcher/identity/prints/PrintCrop.h"
+#include "watcher/identity/prints/PrintDistances.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/FeaturePrint.h"
+#include "platform/vision/FeaturePrint.h"
 #include "watcher/identity/DistanceWindow.h"
-#include "watcher/identity/ProfileFile.h"
+#include "watcher/identity/prints/ProfileFile.h"
 
 #include <QRectF>
 

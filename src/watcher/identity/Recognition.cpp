@@ -2,9 +2,9 @@
 
 #include "watcher/tracks/WatchTrack.h"
 #include "watcher/identity/Identity.h"
-#include "watcher/identity/YouAnalysis.h"
-#include "watcher/identity/YouChoice.h"
-#include "watcher/identity/YouKeeping.h"
+#include "watcher/identity/you/YouAnalysis.h"
+#include "watcher/identity/you/YouChoice.h"
+#include "watcher/identity/you/YouKeeping.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "watcher/identity/FacePrinting.h"
-#include "watcher/identity/YouState.h"
+#include "watcher/identity/prints/FacePrinting.h"
+#include "watcher/identity/you/YouState.h"
 
 #include <QPointF>
 

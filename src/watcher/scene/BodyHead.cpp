@@ -1,6 +1,6 @@
 #include "watcher/scene/BodyHead.h"
 
-#include "platform/BodyPose.h"
+#include "platform/vision/BodyPose.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "watcher/scene/LumaView.h"
 
-#include "platform/VideoFrame.h"
+#include "platform/camera/VideoFrame.h"
 
 LumaView LumaView::of(const VideoFrame& frame)
 {

@@ -1,9 +1,9 @@
 #include "watcher/scene/SceneFinder.h"
 
-#include "platform/BodyDetector.h"
-#include "platform/FaceDetector.h"
-#include "platform/LandmarkDetector.h"
-#include "platform/VideoFrame.h"
+#include "platform/vision/BodyDetector.h"
+#include "platform/vision/FaceDetector.h"
+#include "platform/vision/LandmarkDetector.h"
+#include "platform/camera/VideoFrame.h"
 
 #include <QStringList>
 

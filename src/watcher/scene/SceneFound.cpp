@@ -1,6 +1,6 @@
 #include "watcher/scene/SceneFound.h"
 
-#include "platform/VideoGeometry.h"
+#include "platform/camera/VideoGeometry.h"
 
 void SceneFound::clear()
 {

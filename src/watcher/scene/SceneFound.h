@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/BodyPose.h"
-#include "platform/FaceLandmarks.h"
-#include "platform/FaceObservation.h"
+#include "platform/vision/BodyPose.h"
+#include "platform/vision/FaceLandmarks.h"
+#include "platform/vision/FaceObservation.h"
 #include "watcher/scene/BodyHead.h"
 
 #include <QRectF>

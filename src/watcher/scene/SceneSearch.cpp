@@ -1,6 +1,6 @@
 #include "watcher/scene/SceneSearch.h"
 
-#include "platform/VideoGeometry.h"
+#include "platform/camera/VideoGeometry.h"
 
 #include <cmath>
 

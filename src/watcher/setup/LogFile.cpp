@@ -1,6 +1,6 @@
 #include "watcher/setup/LogFile.h"
 
-#include "platform/OwnerOnlyFolder.h"
+#include "platform/files/OwnerOnlyFolder.h"
 
 #include <QDir>
 #include <QFile>

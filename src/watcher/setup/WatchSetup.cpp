@@ -1,6 +1,6 @@
 #include "watcher/setup/WatchSetup.h"
 
-#include "platform/Defaults.h"
+#include "platform/files/Defaults.h"
 
 #include <cmath>
 #include <numbers>

@@ -1,6 +1,6 @@
 #include "watcher/tracks/WatchHeatMaps.h"
 
-#include "platform/Defaults.h"
+#include "platform/files/Defaults.h"
 
 #include <QJsonValue>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/FeaturePrint.h"
+#include "platform/vision/FeaturePrint.h"
 
 #include <QPointF>
 #include <QRectF>

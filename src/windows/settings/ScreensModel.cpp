@@ -1,6 +1,6 @@
 #include "windows/settings/ScreensModel.h"
 
-#include "platform/Screens.h"
+#include "platform/screens/Screens.h"
 
 #include <algorithm>
 

@@ -2,15 +2,15 @@
 
 #include "app/shell/launch/LoginSwitch.h"
 #include "app/shortcuts/ShortcutRecorder.h"
-#include "platform/Screens.h"
-#include "windows/settings/BlurSection.h"
-#include "windows/settings/FloatingButtonSection.h"
-#include "windows/settings/GeneralSection.h"
+#include "platform/screens/Screens.h"
+#include "windows/settings/sections/BlurSection.h"
+#include "windows/settings/sections/FloatingButtonSection.h"
+#include "windows/settings/sections/GeneralSection.h"
 #include "windows/settings/ScreensModel.h"
-#include "windows/settings/ShortcutSection.h"
-#include "windows/settings/WatchSection.h"
-#include "windows/settings/WhenBlurringSection.h"
-#include "windows/settings/WhichScreensSection.h"
+#include "windows/settings/sections/ShortcutSection.h"
+#include "windows/settings/sections/WatchSection.h"
+#include "windows/settings/sections/WhenBlurringSection.h"
+#include "windows/settings/sections/WhichScreensSection.h"
 
 #include <QAbstractSlider>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ScreenInfo.h"
+#include "platform/screens/ScreenInfo.h"
 #include "windows/settings/SettingsServices.h"
 
 #include <QWidget>

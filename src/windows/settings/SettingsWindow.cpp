@@ -1,6 +1,6 @@
 #include "windows/settings/SettingsWindow.h"
 
-#include "platform/Screens.h"
+#include "platform/screens/Screens.h"
 #include "platform/Shared.h"
 #include "windows/settings/SettingsView.h"
 

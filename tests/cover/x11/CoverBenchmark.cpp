@@ -2,10 +2,10 @@
 
 #include "cover/Cover.h"
 #include "settings/Prefs.h"
-#include "platform/Defaults.h"
-#include "platform/SystemClock.h"
-#include "platform/linux/MainQueue.h"
-#include "platform/linux/QtScreens.h"
+#include "platform/files/Defaults.h"
+#include "platform/timing/SystemClock.h"
+#include "platform/linux/desktop/MainQueue.h"
+#include "platform/linux/screens/QtScreens.h"
 
 #include <QApplication>
 #include <QPainter>

@@ -2,11 +2,11 @@
 
 #include "cover/Cover.h"
 #include "settings/Prefs.h"
-#include "platform/Defaults.h"
-#include "platform/SystemClock.h"
+#include "platform/files/Defaults.h"
+#include "platform/timing/SystemClock.h"
 #include "platform/fake/FakeScreens.h"
-#include "platform/linux/MainQueue.h"
-#include "platform/linux/QtScreens.h"
+#include "platform/linux/desktop/MainQueue.h"
+#include "platform/linux/screens/QtScreens.h"
 #include "support/x11/Compositor.h"
 #include "support/x11/OutsideView.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/linux/X11CoverBackend.h"
-#include "platform/linux/X11CoverSurface.h"
-#include "platform/linux/X11Display.h"
+#include "platform/linux/covers/X11CoverBackend.h"
+#include "platform/linux/covers/X11CoverSurface.h"
+#include "platform/linux/x11/X11Display.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,4 +1,4 @@
-#include "platform/linux/VideoDevicePermission.h"
+#include "platform/linux/desktop/VideoDevicePermission.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

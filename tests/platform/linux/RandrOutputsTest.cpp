@@ -1,5 +1,5 @@
-#include "platform/linux/QtScreens.h"
-#include "platform/linux/RandrOutputs.h"
+#include "platform/linux/screens/QtScreens.h"
+#include "platform/linux/screens/RandrOutputs.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/linux/TerminationSignal.h"
+#include "platform/linux/desktop/TerminationSignal.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -1,4 +1,4 @@
-#include "platform/linux/XkbKeyboardLayout.h"
+#include "platform/linux/keys/XkbKeyboardLayout.h"
 
 #include <gtest/gtest.h>
 

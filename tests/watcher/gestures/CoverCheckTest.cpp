@@ -1,6 +1,6 @@
 #include "watcher/gestures/CoverCheck.h"
 
-#include "platform/VideoFrame.h"
+#include "platform/camera/VideoFrame.h"
 #include "watcher/gestures/CoverState.h"
 
 #include "RecordingLog.h"

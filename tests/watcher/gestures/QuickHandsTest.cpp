@@ -1,6 +1,6 @@
 #include "watcher/gestures/QuickHands.h"
 
-#include "platform/VideoFrame.h"
+#include "platform/camera/VideoFrame.h"
 #include "platform/fake/FakeDetectors.h"
 #include "watcher/gestures/FrameGestureState.h"
 #include "watcher/gestures/GestureShare.h"

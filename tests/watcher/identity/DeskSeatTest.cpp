@@ -1,6 +1,6 @@
 #include "watcher/identity/DeskSeat.h"
 
-#include "platform/Defaults.h"
+#include "platform/files/Defaults.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "watcher/identity/FacePrinting.h"
+#include "watcher/identity/prints/FacePrinting.h"
 
 #include "watcher/identity/YouWorld.h"
 

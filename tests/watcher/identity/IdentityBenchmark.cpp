@@ -3,13 +3,13 @@
 // gives), of the
 // adaptive limit, and of the recognition steps of one analysis with the user
 // at the desk and a visitor behind (the printer's own time left out).
-#include "platform/Defaults.h"
-#include "platform/VideoFrame.h"
+#include "platform/files/Defaults.h"
+#include "platform/camera/VideoFrame.h"
 #include "watcher/tracks/WatchTrack.h"
 #include "watcher/identity/Identity.h"
 #include "watcher/identity/Recognition.h"
 #include "watcher/identity/ScriptedPrinter.h"
-#include "watcher/identity/YouAnalysis.h"
+#include "watcher/identity/you/YouAnalysis.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,9 +1,9 @@
 #include "watcher/identity/Identity.h"
 
-#include "platform/VideoFrame.h"
+#include "platform/camera/VideoFrame.h"
 #include "support/TempDir.h"
 #include "watcher/identity/Prints.h"
-#include "watcher/identity/ProfileCodec.h"
+#include "watcher/identity/prints/ProfileCodec.h"
 #include "watcher/identity/ScriptedPrinter.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "watcher/identity/PrintCrop.h"
+#include "watcher/identity/prints/PrintCrop.h"
 
 #include <gtest/gtest.h>
 

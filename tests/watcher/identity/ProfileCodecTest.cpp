@@ -1,4 +1,4 @@
-#include "watcher/identity/ProfileCodec.h"
+#include "watcher/identity/prints/ProfileCodec.h"
 
 #include "watcher/identity/Prints.h"
 

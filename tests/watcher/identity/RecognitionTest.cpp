@@ -1,7 +1,7 @@
 #include "watcher/identity/Recognition.h"
 
 #include "watcher/identity/DeskSeat.h"
-#include "watcher/identity/YouChoice.h"
+#include "watcher/identity/you/YouChoice.h"
 #include "watcher/identity/YouWorld.h"
 
 #include <gtest/gtest.h>

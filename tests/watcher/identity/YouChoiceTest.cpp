@@ -1,4 +1,4 @@
-#include "watcher/identity/YouChoice.h"
+#include "watcher/identity/you/YouChoice.h"
 
 #include "watcher/identity/YouWorld.h"
 

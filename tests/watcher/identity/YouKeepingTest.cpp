@@ -1,4 +1,4 @@
-#include "watcher/identity/YouKeeping.h"
+#include "watcher/identity/you/YouKeeping.h"
 
 #include "watcher/identity/YouWorld.h"
 

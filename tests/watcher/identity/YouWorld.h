@@ -1,14 +1,14 @@
 #pragma once
 
-#include "platform/Defaults.h"
-#include "platform/VideoFrame.h"
+#include "platform/files/Defaults.h"
+#include "platform/camera/VideoFrame.h"
 #include "platform/fake/FakeDetectors.h"
 #include "support/TempDir.h"
 #include "watcher/tracks/WatchTrack.h"
 #include "watcher/identity/Identity.h"
 #include "watcher/identity/Prints.h"
 #include "watcher/identity/Recognition.h"
-#include "watcher/identity/YouAnalysis.h"
+#include "watcher/identity/you/YouAnalysis.h"
 
 #include <QRectF>
 

@@ -1,4 +1,4 @@
-#include "platform/BodyPose.h"
+#include "platform/vision/BodyPose.h"
 #include "watcher/scene/BodyHead.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "watcher/scene/WatchMeasure.h"
 
-#include "platform/FaceLandmarks.h"
-#include "platform/FaceObservation.h"
+#include "platform/vision/FaceLandmarks.h"
+#include "platform/vision/FaceObservation.h"
 #include "watcher/scene/LumaFixture.h"
 
 #include <gtest/gtest.h>

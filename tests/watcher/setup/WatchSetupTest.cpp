@@ -1,4 +1,4 @@
-#include "platform/Defaults.h"
+#include "platform/files/Defaults.h"
 #include "platform/fake/FakeScreens.h"
 #include "watcher/setup/WatchSetup.h"
 

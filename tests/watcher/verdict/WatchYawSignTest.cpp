@@ -1,6 +1,6 @@
 #include "watcher/verdict/WatchYawSign.h"
 
-#include "platform/Defaults.h"
+#include "platform/files/Defaults.h"
 #include "watcher/scene/WatchMeasure.h"
 
 #include <gtest/gtest.h>

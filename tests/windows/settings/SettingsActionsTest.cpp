@@ -2,12 +2,12 @@
 // and shows what the settings store holds, also after a change made elsewhere.
 #include "SettingsFixture.h"
 
-#include "windows/settings/BlurSection.h"
-#include "windows/settings/Caption.h"
-#include "windows/settings/CheckRow.h"
-#include "windows/settings/PickerRow.h"
-#include "windows/settings/ShortcutRow.h"
-#include "windows/settings/SliderRow.h"
+#include "windows/settings/sections/BlurSection.h"
+#include "windows/settings/rows/Caption.h"
+#include "windows/settings/rows/CheckRow.h"
+#include "windows/settings/rows/PickerRow.h"
+#include "windows/settings/rows/ShortcutRow.h"
+#include "windows/settings/rows/SliderRow.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -3,10 +3,10 @@
 #include "SettingsFixture.h"
 
 #include "platform/Shared.h"
-#include "windows/settings/Caption.h"
-#include "windows/settings/CheckRow.h"
-#include "windows/settings/GeneralSection.h"
-#include "windows/settings/PickerRow.h"
+#include "windows/settings/rows/Caption.h"
+#include "windows/settings/rows/CheckRow.h"
+#include "windows/settings/sections/GeneralSection.h"
+#include "windows/settings/rows/PickerRow.h"
 
 #include <QApplication>
 #include <QCheckBox>

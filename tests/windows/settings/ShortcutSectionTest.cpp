@@ -4,8 +4,8 @@
 #include "SettingsFixture.h"
 
 #include "app/shortcuts/ShortcutRecorder.h"
-#include "windows/settings/Caption.h"
-#include "windows/settings/ShortcutRow.h"
+#include "windows/settings/rows/Caption.h"
+#include "windows/settings/rows/ShortcutRow.h"
 
 #include <QPushButton>
 #include <QToolButton>

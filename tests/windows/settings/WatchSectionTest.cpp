@@ -3,10 +3,10 @@
 // and screens, the face caption; and its buttons call out.
 #include "SettingsFixture.h"
 
-#include "windows/settings/Caption.h"
-#include "windows/settings/CheckRow.h"
-#include "windows/settings/PickerRow.h"
-#include "windows/settings/WatchSection.h"
+#include "windows/settings/rows/Caption.h"
+#include "windows/settings/rows/CheckRow.h"
+#include "windows/settings/rows/PickerRow.h"
+#include "windows/settings/sections/WatchSection.h"
 
 #include <QComboBox>
 #include <QLocale>

@@ -2,9 +2,9 @@
 // the footer tells what the scope does, and the list follows the screens.
 #include "SettingsFixture.h"
 
-#include "windows/settings/Caption.h"
+#include "windows/settings/rows/Caption.h"
 #include "windows/settings/ScreensModel.h"
-#include "windows/settings/WhichScreensSection.h"
+#include "windows/settings/sections/WhichScreensSection.h"
 
 #include <QCheckBox>
 #include <QJsonArray>

@@ -1,10 +1,10 @@
 #include "app/shell/commands/ReportCommand.h"
 
 #include "activity/Activity.h"
-#include "activity/ActivityReport.h"
+#include "activity/report/ActivityReport.h"
 #include "platform/Platform.h"
 #include "platform/Shared.h"
-#include "platform/SystemClock.h"
+#include "platform/timing/SystemClock.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/CameraFormat.h"
+#include "platform/camera/CameraFormat.h"
 
 #include <vector>
 

@@ -2,7 +2,7 @@
 
 #include <gst/gst.h>
 
-#include "platform/Queue.h"
+#include "platform/timing/Queue.h"
 #include "platform/linux/camera/CameraPrivacySettings.h"
 #include "platform/linux/camera/CapsFormats.h"
 #include "platform/linux/camera/GStreamer.h"

@@ -4,7 +4,7 @@
 #include <gst/gst.h>
 #include <gst/video/video.h>
 
-#include "platform/Clock.h"
+#include "platform/timing/Clock.h"
 #include "platform/linux/camera/CaptureFailure.h"
 #include "platform/linux/camera/GStreamer.h"
 

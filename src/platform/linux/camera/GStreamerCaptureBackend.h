@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/CaptureBackend.h"
-#include "platform/FramePool.h"
+#include "platform/camera/CaptureBackend.h"
+#include "platform/camera/FramePool.h"
 #include "platform/linux/camera/Nv12Copy.h"
 
 #include <condition_variable>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/FramePool.h"
+#include "platform/camera/FramePool.h"
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/CameraDevice.h"
+#include "platform/camera/CameraDevice.h"
 
 #include <QString>
 

@@ -6,7 +6,7 @@
 #include <opencv2/calib3d.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "platform/VideoGeometry.h"
+#include "platform/camera/VideoGeometry.h"
 #include "platform/linux/vision/AnchorMath.h"
 #include "platform/linux/vision/ModelFiles.h"
 

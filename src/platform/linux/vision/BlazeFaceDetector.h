@@ -6,7 +6,7 @@
 
 #include <opencv2/core.hpp>
 
-#include "platform/FaceDetector.h"
+#include "platform/vision/FaceDetector.h"
 #include "platform/linux/vision/NeuralNet.h"
 
 // Face rectangles with the 256-pixel BlazeFace long-range model, on the whole frame

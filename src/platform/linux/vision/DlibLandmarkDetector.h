@@ -6,7 +6,7 @@
 
 #include <opencv2/core.hpp>
 
-#include "platform/LandmarkDetector.h"
+#include "platform/vision/LandmarkDetector.h"
 
 // Face landmarks with dlib's 68-point shape predictor on the luma plane. Pupils are
 // the dark centre of each eye contour.

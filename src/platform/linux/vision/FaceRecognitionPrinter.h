@@ -6,7 +6,7 @@
 
 #include <opencv2/core.hpp>
 
-#include "platform/FacePrinter.h"
+#include "platform/vision/FacePrinter.h"
 #include "platform/linux/vision/NeuralNet.h"
 
 class DlibLandmarkDetector;

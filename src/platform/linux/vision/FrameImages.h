@@ -2,7 +2,7 @@
 
 #include <opencv2/core.hpp>
 
-#include "platform/VideoFrame.h"
+#include "platform/camera/VideoFrame.h"
 
 // Between camera frames and OpenCV images.
 namespace FrameImages {

@@ -8,7 +8,7 @@
 
 #include <opencv2/core.hpp>
 
-#include "platform/HandDetector.h"
+#include "platform/vision/HandDetector.h"
 #include "platform/linux/vision/NeuralNet.h"
 #include "platform/linux/vision/PalmDetector.h"
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "platform/BodyDetector.h"
-#include "platform/FaceDetector.h"
-#include "platform/FacePrinter.h"
-#include "platform/HandDetector.h"
-#include "platform/LandmarkDetector.h"
+#include "platform/vision/BodyDetector.h"
+#include "platform/vision/FaceDetector.h"
+#include "platform/vision/FacePrinter.h"
+#include "platform/vision/HandDetector.h"
+#include "platform/vision/LandmarkDetector.h"
 
 #include <atomic>
 #include <memory>

@@ -6,7 +6,7 @@
 
 #include <opencv2/objdetect.hpp>
 
-#include "platform/BodyDetector.h"
+#include "platform/vision/BodyDetector.h"
 #include "platform/linux/vision/NeuralNet.h"
 
 // People's joints with the PoseNet (MobileNet) model and its multi-person decoding;

@@ -3,15 +3,15 @@
 #include "cover/Cover.h"
 #include "app/hush/Hush.h"
 #include "settings/Prefs.h"
-#include "platform/Defaults.h"
+#include "platform/files/Defaults.h"
 #include "platform/fake/FakeScreens.h"
 #include "app/shell/launch/Shutdown.h"
-#include "platform/SystemClock.h"
+#include "platform/timing/SystemClock.h"
 #include "platform/fake/FakeCoverBackend.h"
-#include "platform/linux/MainQueue.h"
-#include "platform/linux/MprisMedia.h"
-#include "platform/linux/PulseSoundOutput.h"
-#include "platform/linux/TerminationSignal.h"
+#include "platform/linux/desktop/MainQueue.h"
+#include "platform/linux/sound/MprisMedia.h"
+#include "platform/linux/sound/PulseSoundOutput.h"
+#include "platform/linux/desktop/TerminationSignal.h"
 
 #include <QCoreApplication>
 #include <QDBusInterface>

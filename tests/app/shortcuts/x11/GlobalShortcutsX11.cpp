@@ -3,13 +3,13 @@
 #include "cover/Cover.h"
 #include "app/shortcuts/HotKeys.h"
 #include "settings/Prefs.h"
-#include "platform/Defaults.h"
+#include "platform/files/Defaults.h"
 #include "platform/fake/FakeScreens.h"
-#include "platform/SystemClock.h"
-#include "platform/linux/MainQueue.h"
-#include "platform/linux/X11CoverBackend.h"
-#include "platform/linux/XcbGlobalKeys.h"
-#include "platform/linux/XkbKeyboardLayout.h"
+#include "platform/timing/SystemClock.h"
+#include "platform/linux/desktop/MainQueue.h"
+#include "platform/linux/covers/X11CoverBackend.h"
+#include "platform/linux/keys/XcbGlobalKeys.h"
+#include "platform/linux/keys/XkbKeyboardLayout.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QApplication>

@@ -6,7 +6,7 @@
 #include <gst/gst.h>
 #include <gst/video/video.h>
 
-#include "platform/FramePool.h"
+#include "platform/camera/FramePool.h"
 #include "platform/fake/FakeQueue.h"
 #include "platform/linux/camera/GStreamer.h"
 #include "platform/linux/camera/Nv12Copy.h"

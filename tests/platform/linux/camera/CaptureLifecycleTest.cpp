@@ -1,6 +1,6 @@
 // The real capture started and stopped, and failing, over and over: every
 // round gives back what it took (pipelines, their buses, threads, memory).
-#include "platform/SystemClock.h"
+#include "platform/timing/SystemClock.h"
 #include "platform/linux/camera/CaptureErrors.h"
 #include "platform/linux/camera/GStreamerCaptureBackend.h"
 

@@ -1,6 +1,6 @@
 #include <gst/gst.h>
 
-#include "platform/SystemClock.h"
+#include "platform/timing/SystemClock.h"
 #include "platform/linux/camera/GStreamer.h"
 #include "platform/linux/camera/GStreamerCaptureBackend.h"
 

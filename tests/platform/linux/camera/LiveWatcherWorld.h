@@ -1,8 +1,8 @@
 #pragma once
 
 #include "activity/Activity.h"
-#include "platform/SerialQueue.h"
-#include "platform/SystemClock.h"
+#include "platform/timing/SerialQueue.h"
+#include "platform/timing/SystemClock.h"
 #include "platform/fake/FakeCameraPermission.h"
 #include "platform/fake/FakeCameraSystem.h"
 #include "platform/fake/FakeDetectors.h"

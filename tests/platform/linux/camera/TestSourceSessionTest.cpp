@@ -1,7 +1,7 @@
 // The camera layer as the watcher drives it, on the test source: listing,
 // choice, the session on its queues and the real pipeline.
-#include "platform/SerialQueue.h"
-#include "platform/SystemClock.h"
+#include "platform/timing/SerialQueue.h"
+#include "platform/timing/SystemClock.h"
 #include "platform/linux/camera/GStreamerCameraSystem.h"
 #include "platform/linux/camera/GStreamerCaptureBackend.h"
 #include "watcher/camera/CameraChoice.h"

@@ -4,8 +4,8 @@
 #include <gst/gst.h>
 
 #include "activity/Activity.h"
-#include "platform/SerialQueue.h"
-#include "platform/SystemClock.h"
+#include "platform/timing/SerialQueue.h"
+#include "platform/timing/SystemClock.h"
 #include "platform/fake/FakeCameraPermission.h"
 #include "platform/fake/FakeDetectors.h"
 #include "platform/fake/FakePauseEvents.h"

@@ -1,6 +1,6 @@
 // The D-Bus pause events against stand-ins for logind and a screen saver,
 // served on a second connection to the private bus the test runs on.
-#include "platform/linux/DBusPauseEvents.h"
+#include "platform/linux/desktop/DBusPauseEvents.h"
 
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>

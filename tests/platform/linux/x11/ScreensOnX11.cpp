@@ -1,7 +1,7 @@
 // The screens as the real backend reads them from an X server (Xvfb: one RandR
 // output called "screen" that reports no physical size).
-#include "platform/linux/QtScreens.h"
-#include "platform/linux/RandrOutputs.h"
+#include "platform/linux/screens/QtScreens.h"
+#include "platform/linux/screens/RandrOutputs.h"
 #include "watcher/setup/ScreenMap.h"
 
 #include <gtest/gtest.h>

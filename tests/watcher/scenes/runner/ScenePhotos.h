@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/FacePrinter.h"
+#include "platform/vision/FacePrinter.h"
 #include "watcher/scenes/runner/SceneScript.h"
 
 #include <functional>

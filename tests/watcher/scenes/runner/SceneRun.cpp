@@ -1,7 +1,7 @@
 #include "watcher/scenes/runner/SceneRun.h"
 
 #include "watcher/WatcherWorld.h"
-#include "watcher/identity/ProfileFile.h"
+#include "watcher/identity/prints/ProfileFile.h"
 #include "watcher/scenes/runner/SceneActor.h"
 #include "watcher/scenes/runner/ScenePrinter.h"
 

@@ -6,9 +6,9 @@
 
 #include <opencv2/core.hpp>
 
-#include "platform/FaceLandmarks.h"
-#include "platform/FaceObservation.h"
-#include "platform/VideoFrame.h"
+#include "platform/vision/FaceLandmarks.h"
+#include "platform/vision/FaceObservation.h"
+#include "platform/camera/VideoFrame.h"
 
 // Camera clips made in memory from one face of a real photo: the face pasted
 // into a 1280x720 room, swaying, nodding a little, near and far, with camera

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/VideoGeometry.h"
+#include "platform/camera/VideoGeometry.h"
 #include "platform/linux/vision/BlazeFaceDetector.h"
 #include "platform/linux/vision/FrameImages.h"
 #include "platform/linux/vision/detectors/Photos.h"

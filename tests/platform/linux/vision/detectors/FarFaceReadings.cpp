@@ -19,7 +19,7 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "platform/VideoGeometry.h"
+#include "platform/camera/VideoGeometry.h"
 #include "platform/linux/vision/BlazeFaceDetector.h"
 #include "platform/linux/vision/DlibLandmarkDetector.h"
 #include "platform/linux/vision/FrameImages.h"

@@ -8,7 +8,7 @@
 
 #include <opencv2/core.hpp>
 
-#include "platform/VideoFrame.h"
+#include "platform/camera/VideoFrame.h"
 
 class BlazeFaceDetector;
 

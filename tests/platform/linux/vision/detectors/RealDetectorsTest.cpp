@@ -6,7 +6,7 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "platform/VideoGeometry.h"
+#include "platform/camera/VideoGeometry.h"
 #include "platform/linux/vision/FrameImages.h"
 #include "platform/linux/vision/detectors/DetectorModels.h"
 #include "platform/linux/vision/detectors/Photos.h"
