@@ -2,8 +2,8 @@
 
 #include "platform/vision/FaceObservation.h"
 #include "watcher/gestures/FrameGestureState.h"
-#include "watcher/gestures/QuickHands.h"
-#include "watcher/gestures/WatchHandSign.h"
+#include "watcher/gestures/hands/QuickHands.h"
+#include "watcher/gestures/hands/WatchHandSign.h"
 
 #include <QRectF>
 

@@ -9,7 +9,7 @@
 #include "watcher/SceneAnalysis.h"
 #include "watcher/SceneReading.h"
 #include "watcher/WatchState.h"
-#include "watcher/gestures/WatchHandSign.h"
+#include "watcher/gestures/hands/WatchHandSign.h"
 #include "watcher/identity/Identity.h"
 #include "watcher/identity/Recognition.h"
 #include "watcher/state/WatcherState.h"

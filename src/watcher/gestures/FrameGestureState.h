@@ -2,7 +2,7 @@
 
 #include "watcher/gestures/EyeReading.h"
 #include "watcher/gestures/WatchEyeBases.h"
-#include "watcher/gestures/WatchHandSign.h"
+#include "watcher/gestures/hands/WatchHandSign.h"
 
 #include <array>
 #include <optional>

@@ -26,8 +26,8 @@
 #include "watcher/gestures/CoverState.h"
 #include "watcher/gestures/FrameGestureState.h"
 #include "watcher/gestures/GestureShare.h"
-#include "watcher/gestures/HandSigns.h"
-#include "watcher/gestures/QuickHands.h"
+#include "watcher/gestures/hands/HandSigns.h"
+#include "watcher/gestures/hands/QuickHands.h"
 #include "watcher/gestures/WinkDetector.h"
 
 #include <optional>

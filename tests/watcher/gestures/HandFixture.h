@@ -1,6 +1,6 @@
 #pragma once
 
-#include "watcher/gestures/WatchHand.h"
+#include "watcher/gestures/hands/WatchHand.h"
 
 #include <QPointF>
 

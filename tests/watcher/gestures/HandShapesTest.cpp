@@ -1,4 +1,4 @@
-#include "watcher/gestures/HandShapes.h"
+#include "watcher/gestures/hands/HandShapes.h"
 
 #include "HandFixture.h"
 

@@ -1,4 +1,4 @@
-#include "watcher/gestures/HandSigns.h"
+#include "watcher/gestures/hands/HandSigns.h"
 
 #include "watcher/gestures/FrameGestureState.h"
 #include "watcher/gestures/GestureShare.h"

@@ -1,4 +1,4 @@
-#include "watcher/gestures/QuickHands.h"
+#include "watcher/gestures/hands/QuickHands.h"
 
 #include "platform/camera/VideoFrame.h"
 #include "platform/fake/FakeDetectors.h"

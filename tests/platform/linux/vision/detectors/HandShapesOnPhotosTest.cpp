@@ -12,8 +12,8 @@
 #include "platform/linux/vision/detectors/Photos.h"
 #include "watcher/gestures/FrameGestureState.h"
 #include "watcher/gestures/GestureShare.h"
-#include "watcher/gestures/HandShapes.h"
-#include "watcher/gestures/QuickHands.h"
+#include "watcher/gestures/hands/HandShapes.h"
+#include "watcher/gestures/hands/QuickHands.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "watcher/gestures/HandSigns.h"
+#include "watcher/gestures/hands/HandSigns.h"
 
 #include "watcher/gestures/FrameGestureState.h"
 #include "watcher/gestures/GestureLog.h"
 #include "watcher/gestures/GestureShare.h"
-#include "watcher/gestures/HandShapes.h"
-#include "watcher/gestures/WatchHand.h"
+#include "watcher/gestures/hands/HandShapes.h"
+#include "watcher/gestures/hands/WatchHand.h"
 
 #include <algorithm>
 #include <array>

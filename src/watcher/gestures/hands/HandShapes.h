@@ -1,6 +1,6 @@
 #pragma once
 
-#include "watcher/gestures/PalmShape.h"
+#include "watcher/gestures/hands/PalmShape.h"
 
 struct WatchHand;
 

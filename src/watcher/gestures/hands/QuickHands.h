@@ -1,7 +1,7 @@
 #pragma once
 
-#include "watcher/gestures/WatchHand.h"
-#include "watcher/gestures/WatchHandSign.h"
+#include "watcher/gestures/hands/WatchHand.h"
+#include "watcher/gestures/hands/WatchHandSign.h"
 
 #include <QRectF>
 

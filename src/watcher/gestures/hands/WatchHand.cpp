@@ -1,4 +1,4 @@
-#include "watcher/gestures/WatchHand.h"
+#include "watcher/gestures/hands/WatchHand.h"
 
 #include "platform/camera/VideoGeometry.h"
 

@@ -1,4 +1,4 @@
-#include "watcher/gestures/HandSize.h"
+#include "watcher/gestures/hands/HandSize.h"
 
 #include <algorithm>
 #include <array>

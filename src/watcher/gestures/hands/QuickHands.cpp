@@ -1,10 +1,10 @@
-#include "watcher/gestures/QuickHands.h"
+#include "watcher/gestures/hands/QuickHands.h"
 
 #include "platform/vision/HandDetector.h"
 #include "platform/camera/VideoFrame.h"
 #include "platform/camera/VideoGeometry.h"
 #include "watcher/gestures/GestureShare.h"
-#include "watcher/gestures/HandSigns.h"
+#include "watcher/gestures/hands/HandSigns.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "watcher/gestures/HandShapes.h"
+#include "watcher/gestures/hands/HandShapes.h"
 
-#include "watcher/gestures/WatchHand.h"
+#include "watcher/gestures/hands/WatchHand.h"
 
 #include <array>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "watcher/gestures/PalmShape.h"
+#include "watcher/gestures/hands/PalmShape.h"
 
 #include <algorithm>
 #include <array>

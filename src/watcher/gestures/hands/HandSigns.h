@@ -1,7 +1,7 @@
 #pragma once
 
-#include "watcher/gestures/HandSize.h"
-#include "watcher/gestures/WatchHandSign.h"
+#include "watcher/gestures/hands/HandSize.h"
+#include "watcher/gestures/hands/WatchHandSign.h"
 
 #include <optional>
 #include <span>
