@@ -1,10 +1,10 @@
 #pragma once
 
 // One run of the real peeklid with a recorded clip as its camera, in a home of
-// its own, watching from the start at the "maximum" sensitivity: what the X
-// server showed over the clip, sampled, and the activity file it left. The
-// test feeds the camera, so the clip starts once the detectors are ready and
-// plays as slowly as the machine needs.
+// its own, watching from the start at the sensitivity given ("maximum" unless
+// told): what the X server showed over the clip, sampled, and the activity
+// file it left. The test feeds the camera, so the clip starts once the
+// detectors are ready and plays as slowly as the machine needs.
 
 #include "app/shell/launch/SingleInstance.h"
 
@@ -253,7 +253,8 @@ struct Readiness {
 // as much slower, so a slow build sees it as a quick one does at full speed.
 class Session {
 public:
-    explicit Session(Frames frames, double pace = 1) : frames_(std::move(frames)), pace_(pace)
+    explicit Session(Frames frames, double pace = 1, const QString& sensitivity = "maximum")
+        : frames_(std::move(frames)), pace_(pace)
     {
         env_.insert("PEEKLID_CAMERA_SOURCE", "fdsrc fd=0 ! jpegdec");
         env_.insert("PEEKLID_WATCH_CLOCK_RATE", QString::number(1 / pace));
@@ -270,7 +271,7 @@ public:
         if (settings.open(QIODevice::WriteOnly))
             settings.write(QJsonDocument(QJsonObject{{"watchOn", true},
                                                      {"watchLog", true},
-                                                     {"watchSensitivity", "maximum"},
+                                                     {"watchSensitivity", sensitivity},
                                                      {"buttonOn", false}})
                                .toJson());
     }

@@ -1,9 +1,9 @@
 // The whole watcher on recorded clips, as a user would see it: the real
 // peeklid on a virtual X server, its camera playing a clip made by
-// make-clips.sh, watching on at the "maximum" sensitivity, in a fresh home
-// each time. What the X server shows over the clip and the activity file it
-// leaves are checked against what happens in the clip. Skipped without the
-// vision models (tools/setup/models.sh).
+// make-clips.sh, watching on at the "maximum" sensitivity (or the one a clip
+// names), in a fresh home each time. What the X server shows over the clip
+// and the activity file it leaves are checked against what happens in the
+// clip. Skipped without the vision models (tools/setup/models.sh).
 //
 // Every clip opens with the user alone at the desk for at least 4 s before
 // anything else happens: with a fresh home the user's face is learned there.
@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -53,14 +54,37 @@ struct Clip {
     // Seconds into the clip by which its last count is made, when that is
     // after its end; its last picture stays until then.
     double countedBy = 0;
+    // The sensitivity the clip is watched at, as the settings file stores it.
+    const char* sensitivity = "maximum";
 };
 
-void PrintTo(const Clip& clip, std::ostream* out) { *out << clip.name; }
+std::string testName(const Clip& clip)
+{
+    std::string name = clip.name;
+    if (std::string_view(clip.sensitivity) != "maximum")
+        name = name + "-" + clip.sensitivity;
+    std::erase(name, '-');
+    return name;
+}
+
+void PrintTo(const Clip& clip, std::ostream* out) { *out << testName(clip); }
 
 const std::pair<qint64 Counts::*, const char*> kCounters[] = {
     {&Counts::looks, "looks"},   {&Counts::lookers, "lookers"}, {&Counts::passing, "walked past"},
     {&Counts::palms, "palms"},   {&Counts::fists, "fists"},     {&Counts::covers, "covered camera"},
 };
+
+// Close to the camera, the arm out of view: an open palm held up beside the
+// face from 5 s to 7.5 s, a fist from 9 s to 11.5 s.
+Clip closeHands(const char* sensitivity)
+{
+    return {.name = "close-hands",
+            .length = 12,
+            .coveredIn = Span{5.0, 9.0},
+            .clearIn = {{0, 5.0}, {11.0, 11.6}},
+            .events = {{&Counts::palms, {5, 7.5}}, {&Counts::fists, {9, 11.5}}},
+            .sensitivity = sensitivity};
+}
 
 // The clips' scripts are in make-clips.sh; the spans leave room for the
 // sensitivity's dwell and release, the fades and the sampling.
@@ -79,6 +103,9 @@ const Clip kClips[] = {
     // An open palm held up from 5 s to 7.6 s, a fist from 9 s to 11.6 s.
     {"hands", 14, Span{5.0, 9.0}, {{0, 5.0}, {12.6, 13.6}},
      {{&Counts::palms, {5, 7.6}}, {&Counts::fists, {9, 11.6}}}},
+    closeHands("maximum"),
+    // At "strict" no body poses are looked for: the palm search alone finds the hands.
+    closeHands("strict"),
     // The camera covered from 5 s to 6.5 s and again from 9.5 s to 11 s: the
     // first covering blurs every screen, the second shows them again.
     {"covered", 14, Span{5.3, 9.5}, {{0, 5.0}, {12.0, 13.6}},
@@ -145,14 +172,14 @@ TEST_P(ClipSession, CoversAndCountsFollowTheClip)
         GTEST_SKIP() << clip.name << " cannot be judged: " << clip.notYet;
     const auto frames = ClipRun::framesOf(QString(PEEKLID_CLIPS_DIR) + "/" + clip.name + ".mkv");
     ASSERT_TRUE(frames) << "cannot read the clip's pictures";
-    ClipRun::Session session(*frames, kPace);
+    ClipRun::Session session(*frames, kPace, clip.sensitivity);
     ASSERT_TRUE(session.start()) << "never watched the camera";
     const std::optional<ClipRun::Readiness> ready = session.waitForAnalyses();
     ASSERT_TRUE(ready) << "cannot judge the clip: the detectors never got ready (the watch log shows no analyses)";
     session.play();
-    std::printf("%s: the detectors were ready %.1f s after the start, then analysed every %.3f s; the clip plays "
-                "%.2f times slower\n",
-                clip.name, ready->loadTime, ready->analysisEvery, kPace);
+    std::printf("%s at \"%s\": the detectors were ready %.1f s after the start, then analysed every %.3f s; the "
+                "clip plays %.2f times slower\n",
+                clip.name, clip.sensitivity, ready->loadTime, ready->analysisEvery, kPace);
     std::fflush(stdout);
     // Past the clip's end its last picture stays, until its last count is made.
     const auto samples = session.watch(std::max(clip.length - 0.3, clip.countedBy));
@@ -200,11 +227,7 @@ TEST_P(ClipSession, CoversAndCountsFollowTheClip)
 }
 
 INSTANTIATE_TEST_SUITE_P(Clips, ClipSession, testing::ValuesIn(kClips),
-                         [](const testing::TestParamInfo<Clip>& info) {
-                             std::string name = info.param.name;
-                             std::erase(name, '-');
-                             return name;
-                         });
+                         [](const testing::TestParamInfo<Clip>& info) { return testName(info.param); });
 
 }  // namespace
 

@@ -26,5 +26,5 @@ add_test(NAME ClipSession
          COMMAND ${PROJECT_SOURCE_DIR}/tests/support/with-xvfb.sh 1280x720x24 $<TARGET_FILE:clip_session>)
 # Alone: the clips are paced to what the machine can analyse, and would play
 # ever more slowly beside other tests. On two busy cores a sanitizer build's
-# detectors take up to two minutes to load for each of the five clips.
+# detectors take up to two minutes to load for each of the seven clip runs.
 set_tests_properties(ClipSession PROPERTIES TIMEOUT 2400 RUN_SERIAL TRUE)

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Makes the recorded-camera clips the end-to-end tests and the benchmark play:
-#   make-clips.sh OUTDIR [CLIP...]     (CLIP: user-alone looker walker hands covered; all by default)
+#   make-clips.sh OUTDIR [CLIP...]     (CLIP: user-alone looker walker hands close-hands covered; all by default)
 # Each clip is an MJPEG Matroska file, OUTDIR/<clip>.mkv, composed with
 # ImageMagick from photos that come with Debian and npm packages (README.md),
 # put together with GStreamer. People breathe, sway and lean a little in every
@@ -12,7 +12,7 @@ set -euo pipefail
 out=${1:?usage: make-clips.sh OUTDIR [CLIP...]}
 shift
 clips=("$@")
-((${#clips[@]})) || clips=(user-alone looker walker hands covered)
+((${#clips[@]})) || clips=(user-alone looker walker hands close-hands covered)
 
 fps=15
 width=640
@@ -130,6 +130,12 @@ frames_of() {
     return sprintf("%s %.1f %.1f %.4f %.2f", sprite, x + 3 * sway(t, 5), y + 2 * sway(t, 6),
                    scale * (1 + 0.02 * sway(t, 7)), 1.5 * sway(t, 8))
   }
+  # The user close to the camera, the face about a third of the picture wide,
+  # a little left of the middle; the arms are out of view.
+  function close_up(t) {
+    return sprintf("user %.1f %.1f %.4f %.2f", 280 + 14 * sway(t, 1), 408 + 6 * sway(t, 2),
+                   2.2 + 0.03 * sway(t, 3), 2.5 * sway(t, 4))
+  }
   function ease(x) { x = x < 0 ? 0 : (x > 1 ? 1 : x); return x * x * (3 - 2 * x) }
   # A hand raised on the left arm of the user sitting back: the sleeve from the
   # shoulder out to the elbow and up the forearm, the hand photo on its wrist
@@ -141,11 +147,21 @@ frames_of() {
                    383 + 14 * sway(t, 1), 256 + 6 * sway(t, 2), hx + wx + 15, hy + wy + 120, hx + wx, hy + wy,
                    sprite, hx, hy, scale, angle + 1.5 * sway(t, 8))
   }
+  # A hand held up by the user close to the camera: the hand photo on its
+  # forearm (wrist at wx, wy from the hand'"'"'s middle, the given thickness), which
+  # goes down out of the picture.
+  function held(sprite, x, y, scale, angle, wx, wy, thick, t,    hx, hy) {
+    hx = x + 3 * sway(t, 5); hy = y + 2 * sway(t, 6)
+    return sprintf("forearm %.1f %.1f %.1f %.1f %d ; %s %.1f %.1f %.4f %.2f",
+                   hx + wx, hy + wy, hx + wx + 70, hy + wy + 400, thick,
+                   sprite, hx, hy, scale, angle + 1.5 * sway(t, 8))
+  }
   BEGIN {
     if (clip == "user-alone") seconds = 20
     else if (clip == "looker") seconds = 16
     else if (clip == "walker") seconds = 12
     else if (clip == "hands") seconds = 14
+    else if (clip == "close-hands") seconds = 12
     else if (clip == "covered") seconds = 14
     for (f = 0; f < seconds * fps; f++) {
       t = f / fps
@@ -182,6 +198,19 @@ frames_of() {
         if (t >= 9 && t < 11.6) {
           rise = ease((t - 9) / 0.4) - ease((t - 11.2) / 0.4)
           line = line " ; " raised("fist", 480, 580 - 420 * rise, 0.48, -55, -2, 61, t)
+        }
+      } else if (clip == "close-hands") {
+        # Close to the camera, the user raises an open palm beside the face
+        # from 5 s, held up to 7.1 s and down by 7.5 s; then a fist from 9 s,
+        # held up to 11.1 s and down by 11.5 s.
+        line = close_up(t)
+        if (t >= 5 && t < 7.5) {
+          rise = ease((t - 5) / 0.4) - ease((t - 7.1) / 0.4)
+          line = line " ; " held("palm", 510, 640 - 400 * rise, 0.42, 0, 8, 110, 110, t)
+        }
+        if (t >= 9 && t < 11.5) {
+          rise = ease((t - 9) / 0.4) - ease((t - 11.1) / 0.4)
+          line = line " ; " held("fist", 520, 660 - 420 * rise, 1.0, -55, -4, 110, 90, t)
         }
       } else if (clip == "covered") {
         # A hand over the camera from 5 s to 6.5 s, and again from 9.5 s to 11 s;
@@ -228,6 +257,15 @@ draw() {
                -stroke '#c49a84' -strokewidth 34
                -draw "$round line $wx,$wy $(awk -v a="$wx,$wy" -v b="$ex,$ey" 'BEGIN {
                  split(a, p, ","); split(b, q, ","); printf "%.1f,%.1f", (p[1] + q[1]) / 2, (p[2] + q[2]) / 2 }')" \))
+        continue
+      fi
+      if [[ $sprite == forearm ]]; then
+        # "forearm wrist elbow thickness": bare skin, a little shaded at its sides.
+        read -r _ wx wy ex ey thick <<<"$part"
+        local reach="stroke-linecap round line $wx,$wy $ex,$ey"
+        args+=(\( -size ${width}x${height} xc:none -fill none
+               -stroke '#a87e6a' -strokewidth "$thick" -draw "$reach"
+               -stroke '#c9a08c' -strokewidth "$((thick * 3 / 4))" -draw "$reach" -blur 0x2 \))
         continue
       fi
       # Placed by its page offset; point sampling is plenty at this size and many times quicker.
