@@ -40,6 +40,17 @@ Activity::Hour* hourAt(Activity::Day& day, int hour)
 
 void raise(std::int64_t& counter) { counter = Saturating::add(counter, 1); }
 
+std::int64_t& counterOf(Activity::Day& day, Activity::Gesture gesture)
+{
+    switch (gesture) {
+    case Activity::Gesture::wink: return day.winks;
+    case Activity::Gesture::palm: return day.palms;
+    case Activity::Gesture::fist: return day.fists;
+    case Activity::Gesture::cover: break;
+    }
+    return day.covers;
+}
+
 }
 
 Activity::Day Activity::Day::fresh(const QString& date)
@@ -190,13 +201,15 @@ void Activity::lookEnded(double lasting)
 
 void Activity::gesture(Gesture gesture)
 {
+    change(clock_.wall(), [&](Day& day, int) { raise(counterOf(day, gesture)); });
+}
+
+void Activity::recount(Gesture was, Gesture is)
+{
     change(clock_.wall(), [&](Day& day, int) {
-        switch (gesture) {
-        case Gesture::wink: raise(day.winks); break;
-        case Gesture::palm: raise(day.palms); break;
-        case Gesture::fist: raise(day.fists); break;
-        case Gesture::cover: raise(day.covers); break;
-        }
+        std::int64_t& counted = counterOf(day, was);
+        counted = std::max<std::int64_t>(counted - 1, 0);
+        raise(counterOf(day, is));
     });
 }
 

@@ -96,6 +96,9 @@ public:
     void lookStarted();
     void lookEnded(double lasting);
     void gesture(Gesture gesture);
+    // A gesture counted as `was` today turned out to be `is`: moves the count
+    // (a `was` already gone, say past midnight, is not taken below zero).
+    void recount(Gesture was, Gesture is);
     void passer();
 
     // Writes the file when something changed; unless forced, only once 60

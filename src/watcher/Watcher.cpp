@@ -484,8 +484,11 @@ void Watcher::winked(bool cover, std::optional<double> at)
     constexpr double kWinkBeforeCover = 1.0;
     const bool handOnItsWay = cover && at && lastWink_ && *at >= *lastWink_ && *at - *lastWink_ <= kWinkBeforeCover;
     lastWink_ = cover ? std::nullopt : at;
-    if (handOnItsWay)
+    if (handOnItsWay) {
+        // The "wink" was the hand darkening an eye on its way over the camera.
+        s_.activity.recount(Activity::Gesture::wink, Activity::Gesture::cover);
         return;
+    }
     s_.activity.gesture(cover ? Activity::Gesture::cover : Activity::Gesture::wink);
     if (!s_.cover.blurred().empty())
         s_.cover.hide(std::nullopt, kGestureFade);

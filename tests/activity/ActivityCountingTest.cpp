@@ -118,6 +118,15 @@ INSTANTIATE_TEST_SUITE_P(
                                d.watched = 10.5;
                                d.atDesk = 4;
                            })}},
+        // A wink that was a hand on its way over the camera; a recount with
+        // nothing left to take (past midnight) only adds.
+        CountCase{"aRecountMovesOneGestureAndNeverGoesBelowZero", utc(2025, 3, 4, 12),
+                  [](Activity& a, ManualClock&) {
+                      a.gesture(Activity::Gesture::wink);
+                      a.recount(Activity::Gesture::wink, Activity::Gesture::cover);
+                      a.recount(Activity::Gesture::palm, Activity::Gesture::fist);
+                  },
+                  {dayWith("2025-03-04", [](Day& d) { d.covers = d.fists = 1; })}},
         // Such amounts would make the file unwritable or poison the sums.
         CountCase{"nonFiniteAndNegativeAmountsAreIgnored", utc(2025, 3, 4, 12),
                   [](Activity& a, ManualClock&) {

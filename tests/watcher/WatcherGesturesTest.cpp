@@ -209,16 +209,19 @@ TEST(WatcherGestures, ACoveringRightAfterAWinkIsOneSign)
         const char* name;
         double coverAfter;
         Cover::IDs blurred;
+        int winks, covers;
     };
-    for (const Case& c : {Case{"0.4 s after the wink", 0.4, Cover::IDs{1, 2}},
-                          Case{"1.5 s after the wink", 1.5, Cover::IDs{}}}) {
+    // Within the second the one sign is counted as the covering it was.
+    for (const Case& c : {Case{"0.4 s after the wink", 0.4, Cover::IDs{1, 2}, 0, 1},
+                          Case{"1.5 s after the wink", 1.5, Cover::IDs{}, 1, 1}}) {
         SCOPED_TRACE(c.name);
         GestureWorld w;
         w.begin();
         w.watcher->winked(false, 10.0);
         w.watcher->winked(true, 10.0 + c.coverAfter);
         EXPECT_EQ(w.cover.blurred(), c.blurred);
-        EXPECT_EQ(w.today().winks, 1);
+        EXPECT_EQ(w.today().winks, c.winks);
+        EXPECT_EQ(w.today().covers, c.covers);
     }
 }
 
