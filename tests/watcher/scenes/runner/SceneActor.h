@@ -1,7 +1,7 @@
 #pragma once
 
 #include "watcher/scene/WatchMeasure.h"
-#include "watcher/scenes/runner/SceneScript.h"
+#include "watcher/scenes/runner/script/SceneScript.h"
 
 #include <QRectF>
 

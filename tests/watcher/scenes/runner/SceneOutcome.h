@@ -1,7 +1,7 @@
 #pragma once
 
 #include "watcher/scenes/runner/SceneCheck.h"
-#include "watcher/scenes/runner/SceneScript.h"
+#include "watcher/scenes/runner/script/SceneScript.h"
 
 #include <QStringList>
 

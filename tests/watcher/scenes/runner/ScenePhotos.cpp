@@ -1,6 +1,6 @@
 #include "watcher/scenes/runner/ScenePhotos.h"
 
-#include "watcher/scenes/runner/SceneError.h"
+#include "watcher/scenes/runner/script/SceneError.h"
 
 #include <QFileInfo>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/vision/FacePrinter.h"
-#include "watcher/scenes/runner/SceneScript.h"
+#include "watcher/scenes/runner/script/SceneScript.h"
 
 #include <functional>
 #include <vector>

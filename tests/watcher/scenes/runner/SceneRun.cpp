@@ -3,7 +3,7 @@
 #include "watcher/WatcherWorld.h"
 #include "watcher/identity/prints/ProfileFile.h"
 #include "watcher/scenes/runner/SceneActor.h"
-#include "watcher/scenes/runner/ScenePrinter.h"
+#include "watcher/scenes/runner/script/ScenePrinter.h"
 
 #include <QFile>
 #include <QObject>

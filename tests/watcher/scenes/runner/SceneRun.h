@@ -1,7 +1,7 @@
 #pragma once
 
-#include "watcher/scenes/runner/SceneRecord.h"
-#include "watcher/scenes/runner/SceneScript.h"
+#include "watcher/scenes/runner/script/SceneRecord.h"
+#include "watcher/scenes/runner/script/SceneScript.h"
 
 // Plays a scene against a real watcher in a world of fakes (see WatcherWorld):
 // the camera sends frames at the scripted rate, the scene's own find step hands

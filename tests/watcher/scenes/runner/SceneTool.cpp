@@ -3,9 +3,9 @@
 // Exit status 0 when every expectation held, 1 when some did not, 2 when a
 // file could not be read as a scene.
 
-#include "watcher/scenes/runner/SceneError.h"
+#include "watcher/scenes/runner/script/SceneError.h"
 #include "watcher/scenes/runner/SceneOutcome.h"
-#include "watcher/scenes/runner/SceneReader.h"
+#include "watcher/scenes/runner/script/SceneReader.h"
 #include "watcher/scenes/runner/photos/ScenePhotoPrinter.h"
 
 #include <QApplication>

@@ -1,8 +1,9 @@
 # The scene harness: scripted scenes played against the real watcher. A
 # library, the command-line tool peeklid-scene, and the tests that play every
-# scene of the folder above and try the tool on broken files.
+# scene of the folder above and try the tool on broken files. script/ reads and
+# writes the scene files.
 get_filename_component(scene_files ${CMAKE_CURRENT_LIST_DIR} DIRECTORY)
-file(GLOB scene_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/Scene*.cpp)
+file(GLOB scene_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/Scene*.cpp ${CMAKE_CURRENT_LIST_DIR}/script/Scene*.cpp)
 list(FILTER scene_sources EXCLUDE REGEX "(SceneTool|Test)\\.cpp$")
 add_library(peeklid_scenes STATIC ${scene_sources})
 target_include_directories(peeklid_scenes PUBLIC ${PROJECT_SOURCE_DIR}/tests)
@@ -20,7 +21,7 @@ add_executable(peeklid-scene ${CMAKE_CURRENT_LIST_DIR}/SceneTool.cpp)
 target_compile_options(peeklid-scene PRIVATE ${PEEKLID_WARNINGS})
 target_link_libraries(peeklid-scene PRIVATE peeklid_scene_photos)
 
-file(GLOB scene_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*Test.cpp)
+file(GLOB scene_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*Test.cpp ${CMAKE_CURRENT_LIST_DIR}/script/*Test.cpp)
 add_executable(scene_tests ${scene_tests} ${PROJECT_SOURCE_DIR}/tests/support/TestMain.cpp)
 target_compile_options(scene_tests PRIVATE ${PEEKLID_WARNINGS})
 target_compile_definitions(scene_tests PRIVATE PEEKLID_SCENES="${scene_files}")

@@ -5,7 +5,7 @@
 #include "platform/linux/vision/FaceRecognitionPrinter.h"
 #include "platform/linux/vision/FrameImages.h"
 #include "platform/linux/vision/detectors/Photos.h"
-#include "watcher/scenes/runner/SceneError.h"
+#include "watcher/scenes/runner/script/SceneError.h"
 
 #include <opencv2/core.hpp>
 

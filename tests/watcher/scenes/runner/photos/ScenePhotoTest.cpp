@@ -1,8 +1,8 @@
 // The scenes whose faces are real: photos of the fixtures printed by the real
 // face printer. Skipped, saying why, where the face models are not installed.
-#include "watcher/scenes/runner/SceneError.h"
+#include "watcher/scenes/runner/script/SceneError.h"
 #include "watcher/scenes/runner/SceneOutcome.h"
-#include "watcher/scenes/runner/SceneReader.h"
+#include "watcher/scenes/runner/script/SceneReader.h"
 #include "watcher/scenes/runner/photos/ScenePhotoPrinter.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "settings/WatchSensitivity.h"
-#include "watcher/scenes/runner/SceneTime.h"
+#include "watcher/scenes/runner/script/SceneTime.h"
 
 #include <QJsonObject>
 #include <QPointF>

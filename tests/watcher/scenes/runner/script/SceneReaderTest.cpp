@@ -1,5 +1,5 @@
-#include "watcher/scenes/runner/SceneError.h"
-#include "watcher/scenes/runner/SceneReader.h"
+#include "watcher/scenes/runner/script/SceneError.h"
+#include "watcher/scenes/runner/script/SceneReader.h"
 
 #include <gtest/gtest.h>
 

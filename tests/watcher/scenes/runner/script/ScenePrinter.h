@@ -2,7 +2,7 @@
 
 #include "platform/vision/FacePrinter.h"
 #include "watcher/scenes/runner/ScenePhotos.h"
-#include "watcher/scenes/runner/SceneScript.h"
+#include "watcher/scenes/runner/script/SceneScript.h"
 
 #include <QRectF>
 

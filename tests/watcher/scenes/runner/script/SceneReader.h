@@ -1,6 +1,6 @@
 #pragma once
 
-#include "watcher/scenes/runner/SceneScript.h"
+#include "watcher/scenes/runner/script/SceneScript.h"
 
 #include <QByteArray>
 #include <QString>

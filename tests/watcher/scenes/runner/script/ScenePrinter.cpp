@@ -1,4 +1,4 @@
-#include "watcher/scenes/runner/ScenePrinter.h"
+#include "watcher/scenes/runner/script/ScenePrinter.h"
 
 #include <QHash>
 
