@@ -8,7 +8,7 @@
 
 #include "platform/camera/VideoGeometry.h"
 #include "platform/linux/vision/AnchorMath.h"
-#include "platform/linux/vision/ModelFiles.h"
+#include "platform/linux/vision/nets/ModelFiles.h"
 
 namespace {
 

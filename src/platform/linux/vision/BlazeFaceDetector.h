@@ -7,7 +7,7 @@
 #include <opencv2/core.hpp>
 
 #include "platform/vision/FaceDetector.h"
-#include "platform/linux/vision/NeuralNet.h"
+#include "platform/linux/vision/nets/NeuralNet.h"
 
 // Face rectangles with the 256-pixel BlazeFace long-range model, on the whole frame
 // and on every region: a region, smaller than the frame, goes into the same input

@@ -9,7 +9,7 @@
 
 #include "platform/camera/VideoGeometry.h"
 #include "platform/linux/vision/FrameImages.h"
-#include "platform/linux/vision/ModelFiles.h"
+#include "platform/linux/vision/nets/ModelFiles.h"
 
 // The shape predictor's cascades, laid out flat: dlib keeps every leaf in its own
 // heap block, so each face costs thousands of cache misses spread over the whole

@@ -7,7 +7,7 @@
 #include <opencv2/core.hpp>
 
 #include "platform/vision/FacePrinter.h"
-#include "platform/linux/vision/NeuralNet.h"
+#include "platform/linux/vision/nets/NeuralNet.h"
 
 class DlibLandmarkDetector;
 

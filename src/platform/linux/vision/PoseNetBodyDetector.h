@@ -7,7 +7,7 @@
 #include <opencv2/objdetect.hpp>
 
 #include "platform/vision/BodyDetector.h"
-#include "platform/linux/vision/NeuralNet.h"
+#include "platform/linux/vision/nets/NeuralNet.h"
 
 // People's joints with the PoseNet (MobileNet) model and its multi-person decoding;
 // upper bodies are built from the shoulders and head of each pose, with OpenCV's

@@ -1,11 +1,11 @@
 # The vision backends, a library of their own: ONNX Runtime or OpenCV's DNN module
 # runs the neural models, dlib places face landmarks. GLOBAL: the library targets
 # are used in other directories. Only the OpenCV modules we use: others (highgui)
-# would bring in a second Qt.
+# would bring in a second Qt. nets/ runs the models; hands/ finds and reads hands.
 find_package(OpenCV REQUIRED COMPONENTS core imgproc imgcodecs dnn calib3d objdetect GLOBAL)
 find_package(dlib REQUIRED GLOBAL)
 peeklid_library(peeklid_vision platform/linux/vision peeklid_platform opencv_core opencv_imgproc opencv_imgcodecs
-                opencv_dnn opencv_calib3d opencv_objdetect dlib::dlib)
+                opencv_dnn opencv_calib3d opencv_objdetect dlib::dlib TOPICS nets hands)
 # dlib's shape predictor is header code: build it optimised even in debug builds,
 # or loading its model takes many seconds.
 set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/DlibLandmarkDetector.cpp
@@ -41,7 +41,7 @@ if(PEEKLID_ONNXRUNTIME_INCLUDE_DIR AND PEEKLID_ONNXRUNTIME_LIBRARY)
   set_target_properties(peeklid PROPERTIES INSTALL_RPATH "$ORIGIN/../lib/peeklid")
 else()
   message(STATUS "Vision models run on OpenCV's DNN module: no ONNX Runtime in ${PEEKLID_ONNXRUNTIME_DIR}")
-  set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/OnnxRuntimeNet.cpp
+  set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/nets/OnnxRuntimeNet.cpp
                               DIRECTORY ${PROJECT_SOURCE_DIR}/src PROPERTIES HEADER_FILE_ONLY ON)
   # The set-up step creates the folder of versions even when its fetch fails: a
   # version arriving later makes the next build configure again and use it.

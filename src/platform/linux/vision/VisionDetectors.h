@@ -3,7 +3,7 @@
 #include "platform/linux/vision/BlazeFaceDetector.h"
 #include "platform/linux/vision/DlibLandmarkDetector.h"
 #include "platform/linux/vision/FaceRecognitionPrinter.h"
-#include "platform/linux/vision/MediaPipeHandDetector.h"
+#include "platform/linux/vision/hands/MediaPipeHandDetector.h"
 #include "platform/linux/vision/PoseNetBodyDetector.h"
 
 #include <memory>

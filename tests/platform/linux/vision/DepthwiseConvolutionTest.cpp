@@ -2,7 +2,7 @@
 
 #include <opencv2/dnn.hpp>
 
-#include "platform/linux/vision/DepthwiseConvolution.h"
+#include "platform/linux/vision/nets/DepthwiseConvolution.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/linux/vision/MediaPipeHandDetector.h"
+#include "platform/linux/vision/hands/MediaPipeHandDetector.h"
 
 using Crop = MediaPipeHandDetector::Crop;
 

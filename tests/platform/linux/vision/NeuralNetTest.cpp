@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "platform/linux/vision/NeuralNet.h"
+#include "platform/linux/vision/nets/NeuralNet.h"
 
 namespace {
 

@@ -7,8 +7,8 @@ add_executable(detector_tests ${vision_test_detectors}/DetectorTestMain.cpp ${vi
                ${vision_test_detectors}/Photos.cpp ${vision_test_detectors}/RealDetectorsTest.cpp ${vision_test_detectors}/NeuralNetLoadTest.cpp
                ${vision_test_detectors}/RuntimesAgreeTest.cpp ${vision_test_detectors}/SceneSweepTest.cpp
                ${vision_test_detectors}/PastedFaces.cpp ${vision_test_detectors}/FarLooksTest.cpp
-               ${vision_test_detectors}/HandPhotos.cpp ${vision_test_detectors}/HandSearchTest.cpp
-               ${vision_test_detectors}/EyeClips.cpp ${vision_test_detectors}/EyeClipsTest.cpp)
+               ${vision_test_detectors}/hands/HandPhotos.cpp ${vision_test_detectors}/hands/HandSearchTest.cpp
+               ${vision_test_detectors}/eyes/EyeClips.cpp ${vision_test_detectors}/eyes/EyeClipsTest.cpp)
 target_include_directories(detector_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 target_compile_options(detector_tests PRIVATE ${PEEKLID_WARNINGS})
 target_link_libraries(detector_tests PRIVATE peeklid_vision peeklid_watcher GTest::gtest)

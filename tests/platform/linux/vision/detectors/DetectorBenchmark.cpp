@@ -15,9 +15,9 @@
 #include "platform/linux/vision/DlibLandmarkDetector.h"
 #include "platform/linux/vision/FaceRecognitionPrinter.h"
 #include "platform/linux/vision/FrameImages.h"
-#include "platform/linux/vision/MediaPipeHandDetector.h"
-#include "platform/linux/vision/ModelFiles.h"
-#include "platform/linux/vision/NeuralNet.h"
+#include "platform/linux/vision/hands/MediaPipeHandDetector.h"
+#include "platform/linux/vision/nets/ModelFiles.h"
+#include "platform/linux/vision/nets/NeuralNet.h"
 #include "platform/linux/vision/PoseNetBodyDetector.h"
 #include "platform/linux/vision/detectors/Photos.h"
 

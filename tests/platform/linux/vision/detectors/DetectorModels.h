@@ -5,8 +5,8 @@
 #include "platform/linux/vision/BlazeFaceDetector.h"
 #include "platform/linux/vision/DlibLandmarkDetector.h"
 #include "platform/linux/vision/FaceRecognitionPrinter.h"
-#include "platform/linux/vision/MediaPipeHandDetector.h"
-#include "platform/linux/vision/NeuralNet.h"
+#include "platform/linux/vision/hands/MediaPipeHandDetector.h"
+#include "platform/linux/vision/nets/NeuralNet.h"
 #include "platform/linux/vision/PoseNetBodyDetector.h"
 
 // The real detectors on one runtime, loaded once for the whole test program.

@@ -5,8 +5,8 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "platform/linux/vision/ModelFiles.h"
-#include "platform/linux/vision/NeuralNet.h"
+#include "platform/linux/vision/nets/ModelFiles.h"
+#include "platform/linux/vision/nets/NeuralNet.h"
 #include "platform/linux/vision/detectors/DetectorModels.h"
 #include "platform/linux/vision/detectors/Photos.h"
 

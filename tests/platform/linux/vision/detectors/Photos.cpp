@@ -5,7 +5,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "platform/linux/vision/ModelFiles.h"
+#include "platform/linux/vision/nets/ModelFiles.h"
 
 namespace Photos {
 

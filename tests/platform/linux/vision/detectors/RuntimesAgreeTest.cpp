@@ -8,7 +8,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "platform/linux/vision/FrameImages.h"
-#include "platform/linux/vision/ModelFiles.h"
+#include "platform/linux/vision/nets/ModelFiles.h"
 #include "platform/linux/vision/detectors/DetectorModels.h"
 #include "platform/linux/vision/detectors/Photos.h"
 

@@ -15,7 +15,7 @@
 #include "platform/linux/vision/BlazeFaceDetector.h"
 #include "platform/linux/vision/DlibLandmarkDetector.h"
 #include "platform/linux/vision/FrameImages.h"
-#include "platform/linux/vision/NeuralNet.h"
+#include "platform/linux/vision/nets/NeuralNet.h"
 #include "platform/linux/vision/PoseNetBodyDetector.h"
 #include "platform/linux/vision/detectors/Photos.h"
 #include "watcher/scene/SceneFinder.h"

@@ -9,8 +9,8 @@
 #include <opencv2/core.hpp>
 
 #include "platform/vision/HandDetector.h"
-#include "platform/linux/vision/NeuralNet.h"
-#include "platform/linux/vision/PalmDetector.h"
+#include "platform/linux/vision/nets/NeuralNet.h"
+#include "platform/linux/vision/hands/PalmDetector.h"
 
 // Hand joints with MediaPipe's two-stage hand pipeline: the palm detector finds palms
 // anywhere in the searched region, from about a twelfth of the picture's height

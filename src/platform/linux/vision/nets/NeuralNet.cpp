@@ -1,8 +1,8 @@
-#include "platform/linux/vision/NeuralNet.h"
+#include "platform/linux/vision/nets/NeuralNet.h"
 
-#include "platform/linux/vision/OpenCvNet.h"
+#include "platform/linux/vision/nets/OpenCvNet.h"
 #if PEEKLID_ONNXRUNTIME
-#include "platform/linux/vision/OnnxRuntimeNet.h"
+#include "platform/linux/vision/nets/OnnxRuntimeNet.h"
 #endif
 
 NeuralNet::NeuralNet(int channels, int height, int width)

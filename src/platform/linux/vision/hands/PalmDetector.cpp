@@ -1,4 +1,4 @@
-#include "platform/linux/vision/PalmDetector.h"
+#include "platform/linux/vision/hands/PalmDetector.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "platform/linux/vision/AnchorMath.h"
-#include "platform/linux/vision/ModelFiles.h"
+#include "platform/linux/vision/nets/ModelFiles.h"
 
 namespace {
 

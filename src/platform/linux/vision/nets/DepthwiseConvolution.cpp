@@ -1,4 +1,4 @@
-#include "platform/linux/vision/DepthwiseConvolution.h"
+#include "platform/linux/vision/nets/DepthwiseConvolution.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "platform/linux/vision/ModelFiles.h"
+#include "platform/linux/vision/nets/ModelFiles.h"
 
 #include <cstdlib>
 

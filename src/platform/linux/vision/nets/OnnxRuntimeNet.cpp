@@ -1,4 +1,4 @@
-#include "platform/linux/vision/OnnxRuntimeNet.h"
+#include "platform/linux/vision/nets/OnnxRuntimeNet.h"
 
 #include <array>
 #include <cstdlib>

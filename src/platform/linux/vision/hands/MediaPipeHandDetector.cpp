@@ -1,4 +1,4 @@
-#include "platform/linux/vision/MediaPipeHandDetector.h"
+#include "platform/linux/vision/hands/MediaPipeHandDetector.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 
 #include "platform/camera/VideoGeometry.h"
 #include "platform/linux/vision/FrameImages.h"
-#include "platform/linux/vision/ModelFiles.h"
+#include "platform/linux/vision/nets/ModelFiles.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/linux/vision/detectors/EyeClips.h"
+#include "platform/linux/vision/detectors/eyes/EyeClips.h"
 
 #include <algorithm>
 #include <cmath>

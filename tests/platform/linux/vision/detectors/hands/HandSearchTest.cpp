@@ -7,9 +7,9 @@
 
 #include "platform/camera/VideoGeometry.h"
 #include "platform/linux/vision/FrameImages.h"
-#include "platform/linux/vision/MediaPipeHandDetector.h"
+#include "platform/linux/vision/hands/MediaPipeHandDetector.h"
 #include "platform/linux/vision/detectors/DetectorModels.h"
-#include "platform/linux/vision/detectors/HandPhotos.h"
+#include "platform/linux/vision/detectors/hands/HandPhotos.h"
 #include "platform/linux/vision/detectors/Photos.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "platform/linux/vision/detectors/DetectorModels.h"
-#include "platform/linux/vision/detectors/EyeClips.h"
+#include "platform/linux/vision/detectors/eyes/EyeClips.h"
 #include "platform/linux/vision/detectors/Photos.h"
 #include "watcher/EyeShare.h"
 #include "watcher/FrameGestures.h"

@@ -7,7 +7,7 @@
 
 #include <opencv2/core.hpp>
 
-#include "platform/linux/vision/NeuralNet.h"
+#include "platform/linux/vision/nets/NeuralNet.h"
 
 // Palms with MediaPipe's palm detector (256-pixel input): a box around each palm
 // and seven points on it, of which the wrist and the middle finger's knuckle give

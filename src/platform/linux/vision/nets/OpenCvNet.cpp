@@ -1,6 +1,6 @@
-#include "platform/linux/vision/OpenCvNet.h"
+#include "platform/linux/vision/nets/OpenCvNet.h"
 
-#include "platform/linux/vision/DepthwiseConvolution.h"
+#include "platform/linux/vision/nets/DepthwiseConvolution.h"
 
 OpenCvNet::OpenCvNet(int channels, int height, int width)
     : NeuralNet(channels, height, width),

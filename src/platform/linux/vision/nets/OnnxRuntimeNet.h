@@ -2,7 +2,7 @@
 
 #include <onnxruntime_cxx_api.h>
 
-#include "platform/linux/vision/NeuralNet.h"
+#include "platform/linux/vision/nets/NeuralNet.h"
 
 // A model on ONNX Runtime: one session per model, made once, on one intra-op and
 // one inter-op thread (more threads cost more CPU than they save on these small

@@ -6,9 +6,9 @@
 #include <opencv2/imgproc.hpp>
 
 #include "platform/linux/vision/FrameImages.h"
-#include "platform/linux/vision/MediaPipeHandDetector.h"
+#include "platform/linux/vision/hands/MediaPipeHandDetector.h"
 #include "platform/linux/vision/detectors/DetectorModels.h"
-#include "platform/linux/vision/detectors/HandPhotos.h"
+#include "platform/linux/vision/detectors/hands/HandPhotos.h"
 #include "platform/linux/vision/detectors/Photos.h"
 #include "watcher/gestures/FrameGestureState.h"
 #include "watcher/gestures/GestureShare.h"

@@ -1,4 +1,4 @@
-#include "platform/linux/vision/detectors/HandPhotos.h"
+#include "platform/linux/vision/detectors/hands/HandPhotos.h"
 
 #include <opencv2/imgproc.hpp>
 

@@ -2,7 +2,7 @@
 
 #include <opencv2/dnn.hpp>
 
-#include "platform/linux/vision/NeuralNet.h"
+#include "platform/linux/vision/nets/NeuralNet.h"
 
 // A model on OpenCV's DNN module, the runtime every build has. Depthwise
 // convolutions larger than 3x3 run on our own layer (see DepthwiseConvolution).
