@@ -130,6 +130,21 @@ std::optional<double> EyeLuma::irisShowing(QPointF centre, double width, QPointF
     return double(darkRows) / rows * 0.8;
 }
 
+std::optional<double> EyeLuma::irisBand(QPointF centre, double width, QPointF along, QPointF up,
+                                       const LumaView& luma)
+{
+    // Far enough to catch a fit a pixel or two off, not so far that a closed
+    // eye's corners read as a band.
+    constexpr double reach = 0.08;
+    auto best = irisShowing(centre, width, along, up, luma);
+    if (!best)
+        return best;
+    for (const double side : {-reach, reach})
+        if (const auto band = irisShowing(centre + along * (side * width), width, along, up, luma))
+            best = std::max(*best, *band);
+    return best;
+}
+
 int EyeLuma::otsuThreshold(std::span<const int, 256> histogram, int total)
 {
     double all = 0;

@@ -37,6 +37,13 @@ public:
     static std::optional<double> irisShowing(QPointF centre, double width, QPointF along, QPointF up,
                                              const LumaView& luma);
 
+    // The dark band where it shows most: irisShowing at the eye's centre and
+    // 0.08 eye widths to either side along its axis, so that a landmark fit
+    // off by a pixel or two along the eye does not move the window off the
+    // iris. Absent when the middle window leaves the picture.
+    static std::optional<double> irisBand(QPointF centre, double width, QPointF along, QPointF up,
+                                          const LumaView& luma);
+
     // The Otsu threshold of a histogram of `total` values: the first grey that
     // best splits them into two classes; 128 for a single grey.
     static int otsuThreshold(std::span<const int, 256> histogram, int total);

@@ -142,8 +142,8 @@ WatchMeasure WatchMeasure::measure(const FaceObservation& face, const FaceLandma
                 m.patches.reset();
     }
     if (kept[0].width >= kIrisWidth && kept[1].width >= kIrisWidth) {
-        const auto first = EyeLuma::irisShowing(kept[0].centre, kept[0].width, along, up, luma);
-        const auto second = first ? EyeLuma::irisShowing(kept[1].centre, kept[1].width, along, up, luma)
+        const auto first = EyeLuma::irisBand(kept[0].centre, kept[0].width, along, up, luma);
+        const auto second = first ? EyeLuma::irisBand(kept[1].centre, kept[1].width, along, up, luma)
                                   : std::nullopt;
         if (first && second)
             m.irises = Pair{*first, *second};

@@ -37,7 +37,8 @@ struct WatchMeasure {
     std::optional<Pair> detail;
     // Template of each eye, only when both exist.
     std::optional<std::array<EyePatch, 2>> patches;
-    // Height of each eye's dark band in eye widths, only when both exist.
+    // Height of each eye's dark band in eye widths (EyeLuma::irisBand), only
+    // when both exist.
     std::optional<Pair> irises;
     // Width in pixels of the widest eye region seen, also of one too small to
     // keep; 0 without usable landmarks.

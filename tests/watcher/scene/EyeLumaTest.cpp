@@ -205,6 +205,35 @@ TEST(EyeLuma, IrisBandIsAbsentWhenItsWindowLeavesThePicture)
     EXPECT_FALSE(EyeLuma::irisShowing({50, 50}, 40, level, upright, LumaView{}));
 }
 
+// The windows 0.08 eye widths to either side of the middle one read columns
+// 37, 39, ... 55 and 44, 46, ... 62.
+TEST(EyeLuma, IrisBandIsReadWhereTheIrisShowsMost)
+{
+    struct Case {
+        const char* what;
+        int darkFrom, darkTo;  // columns of the 12 dark band rows
+        double middle, band;
+    };
+    const double twelveRows = 12.0 / 32 * 0.8;
+    const Case cases[] = {
+        {"iris in the middle", 40, 60, twelveRows, twelveRows},
+        {"iris off toward larger x", 55, 99, 0, twelveRows},
+        {"iris off toward smaller x", 0, 45, 0, twelveRows},
+        {"iris beyond the reach", 61, 99, 0, 0},
+    };
+    for (const Case& c : cases) {
+        LumaFixture picture(100, 100);
+        picture.paint([&](int x, int y) {
+            return y - kBandBottom < 12 && x >= c.darkFrom && x <= c.darkTo ? 30 : 220;
+        });
+        EXPECT_EQ(bandOf(picture), c.middle) << c.what;
+        EXPECT_EQ(EyeLuma::irisBand({50, 50}, 40, level, upright, picture.view()), c.band) << c.what;
+    }
+    // The middle window decides whether there is a band at all.
+    EXPECT_FALSE(EyeLuma::irisBand({50, 50}, 40, level, upright, LumaFixture(58, 100, 50).view()));
+    EXPECT_TRUE(EyeLuma::irisBand({50, 50}, 40, level, upright, LumaFixture(60, 66, 50).view()));
+}
+
 TEST(EyeLuma, OtsuThresholdTakesTheFirstBestSplit)
 {
     std::array<int, 256> histogram{};
