@@ -114,6 +114,18 @@ void report(const std::string& what, const Played& p) {
                 p.pupil.n ? p.pupil.sum / p.pupil.n : 0, p.irisFirst.sd(), p.irisSecond.sd(), p.winks.size());
 }
 
+// Seven seconds of a face with some sway, one eye (its six landmarks from
+// `firstPoint`) drawn shut from 5 to 5.3 s.
+Played shutOneEye(const Face& face, int firstPoint) {
+    const std::vector<cv::Point2f> eye(face.shape.begin() + firstPoint, face.shape.begin() + firstPoint + 6);
+    Motion motion;
+    motion.width = 200;
+    motion.sway = 0.5;
+    return play(face, motion, 7, [&](double t, cv::Mat& square) {
+        if (t >= 5 && t < 5.3) EyeClips::closeEye(square, eye);
+    }, true);
+}
+
 // Seconds each clip plays; PEEKLID_EYE_CLIP_SECONDS plays longer ones by hand.
 double clipSeconds(double usual) {
     const char* asked = std::getenv("PEEKLID_EYE_CLIP_SECONDS");
@@ -154,13 +166,7 @@ TEST(EyeClips, OneEyeShutForAMomentWinksOnce) {
     } cases[] = {{0, 36}, {4, 42}, {0, 42}};
     for (const auto& c : cases) {
         const Face& face = faces[c.face];
-        const std::vector<cv::Point2f> eye(face.shape.begin() + c.firstPoint, face.shape.begin() + c.firstPoint + 6);
-        Motion motion;
-        motion.width = 200;
-        motion.sway = 0.5;
-        const Played p = play(face, motion, 7, [&](double t, cv::Mat& square) {
-            if (t >= 5 && t < 5.3) EyeClips::closeEye(square, eye);
-        }, true);
+        const Played p = shutOneEye(face, c.firstPoint);
         report(face.name + " shuts one eye", p);
         ASSERT_EQ(p.winks.size(), 1u) << face.name << " eye " << c.firstPoint;
         EXPECT_GE(p.winks.front(), 5);
@@ -177,13 +183,7 @@ TEST(EyeClips, DISABLED_EveryEyeShutWinksOnce) {
     int once = 0, eyes = 0;
     for (const Face& face : faces)
         for (const int firstPoint : {36, 42}) {
-            const std::vector<cv::Point2f> eye(face.shape.begin() + firstPoint, face.shape.begin() + firstPoint + 6);
-            Motion motion;
-            motion.width = 200;
-            motion.sway = 0.5;
-            const Played p = play(face, motion, 7, [&](double t, cv::Mat& square) {
-                if (t >= 5 && t < 5.3) EyeClips::closeEye(square, eye);
-            }, true);
+            const Played p = shutOneEye(face, firstPoint);
             const bool fired = p.winks.size() == 1 && p.winks.front() >= 5 && p.winks.front() <= 5.6;
             once += fired;
             ++eyes;
