@@ -1,6 +1,6 @@
 #include "ActivityTesting.h"
 
-#include "platform/fake/ManualClock.h"
+#include "platform/fake/timing/ManualClock.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 

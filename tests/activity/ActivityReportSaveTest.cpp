@@ -3,7 +3,7 @@
 
 #include "platform/Platform.h"
 #include "platform/Shared.h"
-#include "platform/fake/ManualClock.h"
+#include "platform/fake/timing/ManualClock.h"
 #include "support/TempDir.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "activity/report/ReportPeriod.h"
 
-#include "platform/fake/ManualClock.h"
+#include "platform/fake/timing/ManualClock.h"
 
 #include <QDateTime>
 

@@ -3,10 +3,10 @@
 #include "settings/Prefs.h"
 #include "cover/ScreenBlur.h"
 #include "support/FakeWorld.h"
-#include "platform/fake/FakeCoverBackend.h"
-#include "platform/fake/FakeQueue.h"
-#include "platform/fake/FakeScreens.h"
-#include "platform/fake/ManualClock.h"
+#include "platform/fake/screens/FakeCoverBackend.h"
+#include "platform/fake/timing/FakeQueue.h"
+#include "platform/fake/screens/FakeScreens.h"
+#include "platform/fake/timing/ManualClock.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 #include "settings/Prefs.h"
 #include "support/FakeWorld.h"
-#include "platform/fake/FakeCoverBackend.h"
-#include "platform/fake/FakeScreens.h"
+#include "platform/fake/screens/FakeCoverBackend.h"
+#include "platform/fake/screens/FakeScreens.h"
 
 #include <gtest/gtest.h>
 

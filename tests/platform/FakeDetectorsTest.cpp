@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/fake/FakeDetectors.h"
+#include "platform/fake/vision/FakeDetectors.h"
 
 namespace {
 

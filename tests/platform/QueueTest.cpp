@@ -1,5 +1,5 @@
 #include "platform/timing/SerialQueue.h"
-#include "platform/fake/FakeQueue.h"
+#include "platform/fake/timing/FakeQueue.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "platform/timing/ScaledClock.h"
-#include "platform/fake/ManualClock.h"
+#include "platform/fake/timing/ManualClock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "platform/screens/DisplayId.h"
-#include "platform/fake/FakeScreens.h"
+#include "platform/fake/screens/FakeScreens.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "settings/Prefs.h"
 
 #include "platform/files/Defaults.h"
-#include "platform/fake/FakeScreens.h"
+#include "platform/fake/screens/FakeScreens.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

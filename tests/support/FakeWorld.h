@@ -4,12 +4,12 @@
 #include "settings/Prefs.h"
 #include "platform/files/Defaults.h"
 #include "platform/Platform.h"
-#include "platform/fake/FakeCoverBackend.h"
-#include "platform/fake/FakeGlobalKeys.h"
-#include "platform/fake/FakeKeyboardLayout.h"
-#include "platform/fake/FakeQueue.h"
-#include "platform/fake/FakeScreens.h"
-#include "platform/fake/ManualClock.h"
+#include "platform/fake/screens/FakeCoverBackend.h"
+#include "platform/fake/desktop/FakeGlobalKeys.h"
+#include "platform/fake/desktop/FakeKeyboardLayout.h"
+#include "platform/fake/timing/FakeQueue.h"
+#include "platform/fake/screens/FakeScreens.h"
+#include "platform/fake/timing/ManualClock.h"
 
 #include <QJsonObject>
 

@@ -1,8 +1,8 @@
 // The frame side and the analysis pace under a manual clock: one analysis at a
 // time, started no sooner than the interval that the smoothed cost before it
 // set, and the quick gesture checks gated by the share's times.
-#include "platform/fake/FakeQueue.h"
-#include "platform/fake/ManualClock.h"
+#include "platform/fake/timing/FakeQueue.h"
+#include "platform/fake/timing/ManualClock.h"
 #include "watcher/EyeShareSlot.h"
 #include "PassParts.h"
 #include "watcher/FrameEntry.h"

@@ -3,7 +3,7 @@
 // hand search takes the analysis's poses while they are recent.
 #include "watcher/FrameGestures.h"
 
-#include "platform/fake/FakeDetectors.h"
+#include "platform/fake/vision/FakeDetectors.h"
 #include "support/TempDir.h"
 #include "watcher/EyeShare.h"
 #include "watcher/setup/LogFile.h"

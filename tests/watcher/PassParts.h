@@ -2,8 +2,8 @@
 
 #include "activity/Activity.h"
 #include "platform/files/Defaults.h"
-#include "platform/fake/FakeDetectors.h"
-#include "platform/fake/ManualClock.h"
+#include "platform/fake/vision/FakeDetectors.h"
+#include "platform/fake/timing/ManualClock.h"
 #include "support/TempDir.h"
 #include "watcher/DecisionPass.h"
 #include "watcher/EyeShareSlot.h"

@@ -2,7 +2,7 @@
 // taken once, turned into a picture the view can paint, and never a frame of
 // the capture's pool held back.
 #include "platform/camera/FramePool.h"
-#include "platform/fake/FakeQueue.h"
+#include "platform/fake/timing/FakeQueue.h"
 #include "watcher/EyeShareSlot.h"
 #include "watcher/FrameEntry.h"
 #include "watcher/PreviewFrames.h"

@@ -6,7 +6,7 @@
 #include "platform/vision/FaceLandmarks.h"
 #include "platform/vision/FaceObservation.h"
 #include "platform/camera/VideoFrame.h"
-#include "platform/fake/FakeScreens.h"
+#include "platform/fake/screens/FakeScreens.h"
 #include "watcher/setup/LogFile.h"
 #include "watcher/scene/LumaView.h"
 #include "watcher/setup/ScreenMap.h"

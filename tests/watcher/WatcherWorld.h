@@ -1,11 +1,11 @@
 #pragma once
 
 #include "activity/Activity.h"
-#include "platform/fake/FakeCameraPermission.h"
-#include "platform/fake/FakeCameraSystem.h"
-#include "platform/fake/FakeCaptureBackend.h"
-#include "platform/fake/FakeDetectors.h"
-#include "platform/fake/FakePauseEvents.h"
+#include "platform/fake/camera/FakeCameraPermission.h"
+#include "platform/fake/camera/FakeCameraSystem.h"
+#include "platform/fake/camera/FakeCaptureBackend.h"
+#include "platform/fake/vision/FakeDetectors.h"
+#include "platform/fake/desktop/FakePauseEvents.h"
 #include "support/FakeWorld.h"
 #include "support/TempDir.h"
 #include "watcher/Watcher.h"

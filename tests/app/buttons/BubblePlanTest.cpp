@@ -1,6 +1,6 @@
 #include "app/buttons/BubblePlan.h"
 
-#include "platform/fake/FakeScreens.h"
+#include "platform/fake/screens/FakeScreens.h"
 
 #include <gtest/gtest.h>
 

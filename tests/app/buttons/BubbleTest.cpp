@@ -6,8 +6,8 @@
 #include "cover/Cover.h"
 #include "settings/Prefs.h"
 #include "support/FakeWorld.h"
-#include "platform/fake/FakeQueue.h"
-#include "platform/fake/FakeScreens.h"
+#include "platform/fake/timing/FakeQueue.h"
+#include "platform/fake/screens/FakeScreens.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>

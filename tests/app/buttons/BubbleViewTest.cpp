@@ -1,7 +1,7 @@
 #include "app/buttons/BubblePanel.h"
 #include "app/buttons/BubbleView.h"
 
-#include "platform/fake/FakeQueue.h"
+#include "platform/fake/timing/FakeQueue.h"
 
 #include <QAccessible>
 #include <QCoreApplication>

@@ -3,10 +3,10 @@
 #include "cover/Cover.h"
 #include "settings/Prefs.h"
 #include "support/FakeWorld.h"
-#include "platform/fake/FakeMedia.h"
-#include "platform/fake/FakeQueue.h"
-#include "platform/fake/FakeScreens.h"
-#include "platform/fake/FakeSoundOutput.h"
+#include "platform/fake/desktop/FakeMedia.h"
+#include "platform/fake/timing/FakeQueue.h"
+#include "platform/fake/screens/FakeScreens.h"
+#include "platform/fake/desktop/FakeSoundOutput.h"
 
 #include <gtest/gtest.h>
 

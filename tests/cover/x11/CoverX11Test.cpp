@@ -4,7 +4,7 @@
 #include "settings/Prefs.h"
 #include "platform/files/Defaults.h"
 #include "platform/timing/SystemClock.h"
-#include "platform/fake/FakeScreens.h"
+#include "platform/fake/screens/FakeScreens.h"
 #include "platform/linux/desktop/MainQueue.h"
 #include "platform/linux/screens/QtScreens.h"
 #include "support/x11/Compositor.h"

@@ -1,7 +1,7 @@
 #include "watcher/camera/CameraSession.h"
 
-#include "platform/fake/FakeCaptureBackend.h"
-#include "platform/fake/FakeQueue.h"
+#include "platform/fake/camera/FakeCaptureBackend.h"
+#include "platform/fake/timing/FakeQueue.h"
 
 #include <gtest/gtest.h>
 

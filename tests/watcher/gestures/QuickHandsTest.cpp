@@ -1,7 +1,7 @@
 #include "watcher/gestures/hands/QuickHands.h"
 
 #include "platform/camera/VideoFrame.h"
-#include "platform/fake/FakeDetectors.h"
+#include "platform/fake/vision/FakeDetectors.h"
 #include "watcher/gestures/FrameGestureState.h"
 #include "watcher/gestures/GestureShare.h"
 

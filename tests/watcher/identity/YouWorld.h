@@ -2,7 +2,7 @@
 
 #include "platform/files/Defaults.h"
 #include "platform/camera/VideoFrame.h"
-#include "platform/fake/FakeDetectors.h"
+#include "platform/fake/vision/FakeDetectors.h"
 #include "support/TempDir.h"
 #include "watcher/tracks/WatchTrack.h"
 #include "watcher/identity/Identity.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "activity/Activity.h"
-#include "platform/fake/ManualClock.h"
+#include "platform/fake/timing/ManualClock.h"
 #include "support/TempDir.h"
 #include "watcher/roles/PairStep.h"
 #include "watcher/scene/WatchMeasure.h"

@@ -1,4 +1,4 @@
-#include "platform/fake/FakeDetectors.h"
+#include "platform/fake/vision/FakeDetectors.h"
 #include "watcher/scene/SceneFinder.h"
 
 #include <gtest/gtest.h>

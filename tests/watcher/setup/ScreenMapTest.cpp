@@ -1,4 +1,4 @@
-#include "platform/fake/FakeScreens.h"
+#include "platform/fake/screens/FakeScreens.h"
 #include "watcher/setup/ScreenMap.h"
 
 #include <gtest/gtest.h>

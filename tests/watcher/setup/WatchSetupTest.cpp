@@ -1,5 +1,5 @@
 #include "platform/files/Defaults.h"
-#include "platform/fake/FakeScreens.h"
+#include "platform/fake/screens/FakeScreens.h"
 #include "watcher/setup/WatchSetup.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "app/shortcuts/HotKeys.h"
 #include "settings/Prefs.h"
 #include "platform/files/Defaults.h"
-#include "platform/fake/FakeScreens.h"
+#include "platform/fake/screens/FakeScreens.h"
 #include "platform/timing/SystemClock.h"
 #include "platform/linux/desktop/MainQueue.h"
 #include "platform/linux/covers/X11CoverBackend.h"

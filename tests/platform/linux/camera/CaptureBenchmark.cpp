@@ -7,7 +7,7 @@
 #include <gst/video/video.h>
 
 #include "platform/camera/FramePool.h"
-#include "platform/fake/FakeQueue.h"
+#include "platform/fake/timing/FakeQueue.h"
 #include "platform/linux/camera/GStreamer.h"
 #include "platform/linux/camera/Nv12Copy.h"
 #include "watcher/EyeShareSlot.h"

@@ -1,6 +1,6 @@
 #include "platform/linux/camera/GStreamerCameraSystem.h"
 
-#include "platform/fake/FakeQueue.h"
+#include "platform/fake/timing/FakeQueue.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/fake/FakeCameraSystem.h"
+#include "platform/fake/camera/FakeCameraSystem.h"
 
 #include <algorithm>
 

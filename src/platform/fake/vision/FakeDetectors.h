@@ -8,7 +8,7 @@
 #include "platform/vision/FacePrinter.h"
 #include "platform/vision/HandDetector.h"
 #include "platform/vision/LandmarkDetector.h"
-#include "platform/fake/FakeScene.h"
+#include "platform/fake/vision/FakeScene.h"
 
 // Every detector, answering from a scripted scene and recording what it was asked.
 // A face is found by a search when its box's centre lies in the searched region and

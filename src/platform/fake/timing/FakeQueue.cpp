@@ -1,4 +1,4 @@
-#include "platform/fake/FakeQueue.h"
+#include "platform/fake/timing/FakeQueue.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "platform/fake/FakeCoverBackend.h"
+#include "platform/fake/screens/FakeCoverBackend.h"
 
 #include <algorithm>
 

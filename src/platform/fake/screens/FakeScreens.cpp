@@ -1,4 +1,4 @@
-#include "platform/fake/FakeScreens.h"
+#include "platform/fake/screens/FakeScreens.h"
 
 ScreenInfo FakeScreens::make(uint32_t displayID, QRectF frame, QString name)
 {

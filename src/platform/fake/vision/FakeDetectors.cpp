@@ -1,4 +1,4 @@
-#include "platform/fake/FakeDetectors.h"
+#include "platform/fake/vision/FakeDetectors.h"
 
 #include "platform/camera/VideoGeometry.h"
 

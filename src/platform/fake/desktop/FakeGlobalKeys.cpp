@@ -1,4 +1,4 @@
-#include "platform/fake/FakeGlobalKeys.h"
+#include "platform/fake/desktop/FakeGlobalKeys.h"
 
 bool FakeGlobalKeys::grab(uint32_t id, uint32_t keyCode, uint32_t modifiers)
 {

@@ -1,4 +1,4 @@
-#include "platform/fake/FakeMedia.h"
+#include "platform/fake/desktop/FakeMedia.h"
 
 bool FakeMedia::pause()
 {

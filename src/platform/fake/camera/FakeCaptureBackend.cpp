@@ -1,4 +1,4 @@
-#include "platform/fake/FakeCaptureBackend.h"
+#include "platform/fake/camera/FakeCaptureBackend.h"
 
 CaptureBackend::Result FakeCaptureBackend::start(const Request& request, FrameHandler onFrame, ErrorHandler onError)
 {

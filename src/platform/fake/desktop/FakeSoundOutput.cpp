@@ -1,4 +1,4 @@
-#include "platform/fake/FakeSoundOutput.h"
+#include "platform/fake/desktop/FakeSoundOutput.h"
 
 #include <stdexcept>
 
