@@ -13,13 +13,13 @@ target_include_directories(detector_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 target_compile_options(detector_tests PRIVATE ${PEEKLID_WARNINGS})
 target_link_libraries(detector_tests PRIVATE peeklid_vision peeklid_watcher GTest::gtest)
 # Every detector test on each runtime the build has; the ONNX Runtime run also
-# compares the two runtimes' results, so the slow judging of pasted far faces
+# compares the two runtimes' results, so the slow judging of pasted far and turned faces
 # and the eye clips (which read the eyes, never the runtimes) run on it alone
 # when there is one.
 set(opencv_skipped "RuntimesAgree.*")
 if(TARGET peeklid_onnxruntime)
   add_test(NAME detector_tests COMMAND detector_tests --runtime=onnxruntime)
-  set(opencv_skipped "RuntimesAgree.*:FarLooks.*:EyeClips.*")
+  set(opencv_skipped "RuntimesAgree.*:FarLooks.*:TurnedHeads.*:EyeClips.*")
 endif()
 add_test(NAME detector_tests_opencv COMMAND detector_tests --runtime=opencv --gtest_filter=-${opencv_skipped})
 

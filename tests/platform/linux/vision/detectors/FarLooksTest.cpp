@@ -1,13 +1,16 @@
-// Real faces far from the camera: faces of the fixture photos pasted 32 to
-// 60 pixels wide into 1280x720 frames (someone standing 3 to 4.5 m away),
-// followed through the watcher's searches, measured and judged as the
-// watcher does, analysis after analysis.
+// Real faces across the room: faces of the fixture photos pasted 32 to 60
+// pixels wide into 1280x720 frames (someone standing 3 to 4.5 m away), and
+// turned heads 70 to 90 pixels wide (1.5 to 2 m), followed through the
+// watcher's searches, measured and judged as the watcher does, analysis
+// after analysis.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <random>
 #include <string>
 #include <vector>
+
+#include <opencv2/core.hpp>
 
 #include "platform/linux/vision/detectors/DetectorModels.h"
 #include "platform/linux/vision/detectors/PastedFaces.h"
@@ -126,4 +129,27 @@ TEST(FarLooks, AFarFaceSeenFromTheSideIsNotJudgedLooking) {
         }
     }
     EXPECT_EQ(tried, 1);
+}
+
+TEST(TurnedHeads, AHeadTurnedAwayWithItsEyesIsNeverJudgedLooking) {
+    // The cameraman's head is turned well away from the camera and his eyes
+    // follow it, onto his own camera. Standing 1.5 to 2 m away, beside the
+    // laptop or in front of it, and turned either way (the photo mirrored),
+    // no analysis may take that for a look at the screen.
+    const auto faces = PastedFaces::inPhotos(DetectorModels::get().faces, {Photos::cameraman()}, 60);
+    ASSERT_EQ(faces.size(), 1u);
+    PastedFaces::Face mirrored = faces[0];
+    cv::flip(faces[0].square, mirrored.square, 1);
+    const Standing cases[] = {{70, {0.25, 0.6}}, {70, {0.5, 0.6}}, {70, {0.75, 0.6}},
+                              {90, {0.25, 0.6}}, {90, {0.5, 0.6}}, {90, {0.75, 0.6}}};
+    for (const PastedFaces::Face* face : {&faces[0], static_cast<const PastedFaces::Face*>(&mirrored)}) {
+        for (const Standing& c : cases) {
+            const Judged judged = judge(*face, c.width, c.place, kRules, uint32_t(c.width * 10 + c.place.x() * 100));
+            const std::string turned = face == &mirrored ? "turned right, " : "turned left, ";
+            EXPECT_GE(judged.found, kJudged * 8 / 10) << turned << where(c.width, c.place, 0);
+            for (size_t r = 0; r < kRules.size(); ++r)
+                EXPECT_EQ(judged.looking[r], 0) << turned << where(c.width, c.place, r) << ": " << judged.looking[r]
+                                                << " of " << judged.found;
+        }
+    }
 }

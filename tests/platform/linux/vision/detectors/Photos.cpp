@@ -15,6 +15,8 @@ std::string faceApiSample(int n) {
 
 std::string astronaut() { return "/usr/lib/python3/dist-packages/skimage/data/astronaut.png"; }
 
+std::string cameraman() { return "/usr/lib/python3/dist-packages/skimage/data/camera.png"; }
+
 std::string messi() { return opencvSample("messi5.jpg"); }
 
 std::string opencvSample(const std::string& name) { return "/usr/share/doc/opencv-doc/examples/data/" + name; }

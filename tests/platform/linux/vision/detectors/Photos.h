@@ -10,6 +10,8 @@ namespace Photos {
 
 std::string faceApiSample(int n);  // 1...6
 std::string astronaut();
+// A man filming, his head turned to his left and his eyes on his camera.
+std::string cameraman();
 std::string messi();
 std::string opencvSample(const std::string& name);
 // The fixture photos with people, and OpenCV's sample photos without anyone
