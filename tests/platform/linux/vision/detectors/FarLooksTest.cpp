@@ -132,10 +132,11 @@ TEST(FarLooks, AFarFaceSeenFromTheSideIsNotJudgedLooking) {
 }
 
 TEST(TurnedHeads, AHeadTurnedAwayWithItsEyesIsNeverJudgedLooking) {
-    // The cameraman's head is turned well away from the camera and his eyes
-    // follow it, onto his own camera. Standing 1.5 to 2 m away, beside the
-    // laptop or in front of it, and turned either way (the photo mirrored),
-    // no analysis may take that for a look at the screen.
+    // The cameraman's head is turned well away from the camera (the detector
+    // reads 60 to 75 degrees) and bent toward his own camera, and his eyes
+    // follow it. Standing 1.5 to 2 m away, beside the laptop or in front of
+    // it, and turned either way (the photo mirrored), no analysis may take
+    // that for a look at the screen.
     const auto faces = PastedFaces::inPhotos(DetectorModels::get().faces, {Photos::cameraman()}, 60);
     ASSERT_EQ(faces.size(), 1u);
     PastedFaces::Face mirrored = faces[0];
