@@ -98,46 +98,38 @@ TEST(QuickHands, HandsFoundInARegionComeBackInWholePictureCoordinates)
     EXPECT_FALSE(hands[0][J::thumbTip].found);
 }
 
-TEST(QuickHands, ASeatedUserIsSearchedInTheWholePicture)
+TEST(QuickHands, ASeatedUserIsSearchedInTheWholePictureAStandingOneAroundTheFace)
 {
-    FakeDetectors detectors;
-    FakeScene scene;
-    HandFixture palm;
-    palm.wrist = {0.3, 0.35};
-    scene.hands = {poseOf(palm.make())};
-    detectors.setScene(scene);
-    QuickHands quick(detectors);
-    FrameGestureState state;
-    GestureShare share;
-    share.seated = true;
-    share.face = GestureShare::Seen{kFace, 10};
-    const FramePtr frame = VideoFrame::filled(1280, 720, 100);
+    struct Case {
+        const char* what;
+        bool seated;
+        QRectF area;
+    };
+    GestureShare standing;
+    standing.face = GestureShare::Seen{kFace, 10};
+    const Case cases[] = {{"seated", true, QRectF(0, 0, 1, 1)},
+                          {"standing", false, *QuickHands::handArea(standing, 10, kAspect)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeDetectors detectors;
+        FakeScene scene;
+        HandFixture palm;
+        palm.wrist = {0.3, 0.35};
+        scene.hands = {poseOf(palm.make())};
+        detectors.setScene(scene);
+        QuickHands quick(detectors);
+        FrameGestureState state;
+        GestureShare share;
+        share.seated = c.seated;
+        share.face = GestureShare::Seen{kFace, 10};
+        const FramePtr frame = VideoFrame::filled(1280, 720, 100);
 
-    EXPECT_FALSE(quick.check(state, *frame, share, 10.0));
-    EXPECT_EQ(quick.check(state, *frame, share, 10.03), WatchHandSign::palm);
-    ASSERT_EQ(detectors.handSearches().size(), 2u);
-    EXPECT_EQ(detectors.handSearches()[0], QRectF(0, 0, 1, 1));
-    EXPECT_EQ(state.handNearFace, 10.03);
-}
-
-TEST(QuickHands, AStandingUserIsSearchedAroundTheFace)
-{
-    FakeDetectors detectors;
-    FakeScene scene;
-    HandFixture palm;
-    palm.wrist = {0.3, 0.35};
-    scene.hands = {poseOf(palm.make())};
-    detectors.setScene(scene);
-    QuickHands quick(detectors);
-    FrameGestureState state;
-    GestureShare share;
-    share.face = GestureShare::Seen{kFace, 10};
-    const FramePtr frame = VideoFrame::filled(1280, 720, 100);
-
-    EXPECT_FALSE(quick.check(state, *frame, share, 10.0));
-    EXPECT_EQ(quick.check(state, *frame, share, 10.03), WatchHandSign::palm);
-    ASSERT_EQ(detectors.handSearches().size(), 2u);
-    expectRect(detectors.handSearches()[0], *QuickHands::handArea(share, 10, kAspect));
+        EXPECT_FALSE(quick.check(state, *frame, share, 10.0));
+        EXPECT_EQ(quick.check(state, *frame, share, 10.03), WatchHandSign::palm);
+        ASSERT_EQ(detectors.handSearches().size(), 2u);
+        expectRect(detectors.handSearches()[0], c.area);
+        EXPECT_EQ(state.handNearFace, 10.03);
+    }
 }
 
 TEST(QuickHands, WithoutARecentFaceOrBodyAStandingUserIsNotSearched)
