@@ -5,7 +5,9 @@
 // after analysis.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -40,6 +42,9 @@ ScreenMap laptop() {
 struct Judged {
     int found = 0;
     std::vector<int> looking;
+    // The pupil offsets read, for the measurement below.
+    double pupils = 0;
+    int pupilsRead = 0;
 };
 
 // The face standing still `width` pixels wide around `centre`, judged under
@@ -67,6 +72,10 @@ Judged judge(const PastedFaces::Face& face, double width, QPointF centre, const 
             if (i < kSettling) break;
             const WatchMeasure m = WatchMeasure::measure(f.observation, found.landmarksOf(f), LumaView::of(*frame));
             judged.found += 1;
+            if (m.pupil) {
+                judged.pupils += *m.pupil;
+                judged.pupilsRead += 1;
+            }
             for (size_t r = 0; r < rules.size(); ++r)
                 judged.looking[r] +=
                     WatchVerdict::judge(m, {rules[r], map, context.focal, 1}, false, false, std::nullopt, 0).looking;
@@ -153,4 +162,45 @@ TEST(TurnedHeads, AHeadTurnedAwayWithItsEyesIsNeverJudgedLooking) {
                                                 << " of " << judged.found;
         }
     }
+}
+
+TEST(TurnedHeads, DISABLED_TurnedHeadsLookingIntoTheCamera)
+{
+    // A measurement, not a check: faces of the group photos whose heads are
+    // turned 20 to 40 degrees while their eyes look into the camera, 80 to
+    // 120 pixels wide (1.1 to 1.7 m) across the middle of the picture. Each
+    // should be judged looking in most analyses; a pupil reading that sits
+    // where the head points loses them. Prints how many analyses judged each
+    // face looking under "balanced", and the mean pupil offset read.
+    struct Looker {
+        int sample;
+        double width;  // the face's width in its photo, to tell it from the others
+    };
+    const Looker lookers[] = {{1, 202}, {4, 178}, {4, 182}, {5, 163}, {5, 186}, {5, 205}};
+    std::vector<std::string> photos;
+    for (const Looker& l : lookers) photos.push_back(Photos::faceApiSample(l.sample));
+    const auto faces = PastedFaces::inPhotos(DetectorModels::get().faces, photos, 60);
+    int looking = 0, found = 0;
+    for (const Looker& l : lookers) {
+        const std::string photo = "sample" + std::to_string(l.sample) + ".jpg";
+        const auto face = std::find_if(faces.begin(), faces.end(), [&](const PastedFaces::Face& f) {
+            return f.photo == photo && std::abs(f.width - l.width) < 4;
+        });
+        ASSERT_NE(face, faces.end()) << photo << ", " << l.width << " px";
+        Judged all;
+        for (double width : {80.0, 100.0, 120.0})
+            for (double x : {0.3, 0.5, 0.7}) {
+                const Judged judged = judge(*face, width, {x, 0.6}, {kRules[1]}, uint32_t(width * 10 + x * 100));
+                all.found += judged.found;
+                all.looking.resize(1);
+                all.looking[0] += judged.looking[0];
+                all.pupils += judged.pupils;
+                all.pupilsRead += judged.pupilsRead;
+            }
+        std::printf("  %s %3.0f px, turned %+3.0f: judged looking %2d of %2d, pupil %+.3f\n", photo.c_str(), l.width,
+                    face->yaw, all.looking[0], all.found, all.pupilsRead ? all.pupils / all.pupilsRead : 0.0);
+        looking += all.looking[0];
+        found += all.found;
+    }
+    std::printf("  judged looking in %d of %d analyses\n", looking, found);
 }
