@@ -255,6 +255,8 @@ std::vector<FaceObservation> BlazeFaceDetector::search(const VideoFrame& frame, 
         const Pose pose = headPose(keys, box, frame.width(), frame.height(), focal_ * frame.width());
         face.yaw = pose.yaw;
         face.pitch = pose.pitch;
+        // The eyes in frame pixels, y down: the person's right eye first.
+        face.roll = std::atan2(keys[1].y - keys[0].y, keys[1].x - keys[0].x) * 180.0 / M_PI;
         found.push_back(face);
     }
     return found;

@@ -1,6 +1,7 @@
 #include "platform/linux/vision/DlibLandmarkDetector.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 
 #include <dlib/image_processing/shape_predictor.h>
@@ -141,6 +142,29 @@ std::vector<cv::Point2f> DlibLandmarkDetector::shape(const cv::Mat& grey, const 
     }
 }
 
+std::vector<cv::Point2f> DlibLandmarkDetector::levelledShape(const cv::Mat& grey, const cv::Rect2f& box, double roll) {
+    if (!model_ || grey.empty() || box.width < 4 || box.height < 4) return {};
+    // The square around the face, twice its size, turned about the box's middle.
+    const float side = 2 * std::ceil(std::max(box.width, box.height));
+    const cv::Point2f centre(box.x + box.width / 2, box.y + box.height / 2);
+    cv::Matx23d toUpright = cv::getRotationMatrix2D(centre, roll, 1.0);
+    toUpright(0, 2) += side / 2 - centre.x;
+    toUpright(1, 2) += side / 2 - centre.y;
+    cv::warpAffine(grey, upright_, toUpright, cv::Size(int(side), int(side)), cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+    std::vector<cv::Point2f> points =
+        shape(upright_, cv::Rect2f(side / 2 - box.width / 2, side / 2 - box.height / 2, box.width, box.height));
+    if (points.empty()) return points;
+    cv::Matx23d back;
+    cv::invertAffineTransform(toUpright, back);
+    // The points are pixel centres (+0.5); the turn maps pixel indices.
+    for (auto& p : points) {
+        const cv::Vec3d index(p.x - 0.5, p.y - 0.5, 1);
+        const cv::Vec2d q = back * index;
+        p = cv::Point2f(float(q[0]) + 0.5f, float(q[1]) + 0.5f);
+    }
+    return points;
+}
+
 cv::Point2f DlibLandmarkDetector::pupil(const cv::Mat& grey, const std::vector<cv::Point2f>& eye) {
     if (eye.size() < 3) return {};
     std::vector<cv::Point> contour;
@@ -184,7 +208,9 @@ std::vector<FaceLandmarks> DlibLandmarkDetector::landmarks(const VideoFrame& fra
         auto toPicture = [h](const cv::Point2f& p) { return QPointF(p.x, h - p.y); };
         for (const auto& face : faces) {
             const QRectF px = VideoGeometry::toImagePixels(face.box, frame.width(), frame.height());
-            const auto points = shape(grey, cv::Rect2f(float(px.x()), float(px.y()), float(px.width()), float(px.height())));
+            const cv::Rect2f box(float(px.x()), float(px.y()), float(px.width()), float(px.height()));
+            const bool tilted = face.roll && std::abs(*face.roll) >= kLevelFrom;
+            const auto points = tilted ? levelledShape(grey, box, *face.roll) : shape(grey, box);
             if (points.size() != 68) continue;
             FaceLandmarks marks;
             marks.box = face.box;

@@ -124,6 +124,45 @@ TEST(RealDetectors, TurnedFaceHasTheNoseSideYaw) {
     }
 }
 
+TEST(RealDetectors, AFaceTiltedFarHasItsEyesFoundAsWhenUpright) {
+    // The astronaut's photo, twice its size, turned about her face in a grey
+    // frame. Her eye corners, turned back, must land where the upright face
+    // has them. Fitted as it stands, a face tilted 40 degrees or more loses its
+    // eyes by more than an eye's width.
+    auto& models = DetectorModels::get();
+    cv::Mat photo;
+    cv::resize(Photos::load(Photos::astronaut()), photo, {}, 2, 2, cv::INTER_CUBIC);
+    const cv::Point2f face(450, 300);
+    auto cornersAt = [&](double angle) -> std::vector<cv::Point2f> {
+        cv::Mat frame(720, 1280, CV_8UC3, cv::Scalar(128, 128, 128));
+        cv::Matx23d turn = cv::getRotationMatrix2D(face, angle, 1.0);
+        turn(0, 2) += 640 - face.x;
+        turn(1, 2) += 360 - face.y;
+        cv::warpAffine(photo, frame, turn, frame.size(), cv::INTER_LINEAR, cv::BORDER_TRANSPARENT);
+        const FramePtr f = FrameImages::fromBgr(frame);
+        const auto found = models.faces.faces(*f, {QRectF(0, 0, 1, 1)})[0];
+        if (found.empty()) return {};
+        const auto marks = models.landmarks->landmarks(*f, {found.front()});
+        if (marks.empty()) return {};
+        std::vector<cv::Point2f> corners;
+        for (const auto* eye : {&marks[0].rightEye, &marks[0].leftEye})
+            for (size_t i : {0u, 3u}) corners.emplace_back(float((*eye)[i].x()), float(720 - (*eye)[i].y()));
+        cv::Matx23d back;
+        cv::invertAffineTransform(turn, back);
+        cv::transform(corners, corners, back);
+        return corners;
+    };
+    const std::vector<cv::Point2f> upright = cornersAt(0);
+    ASSERT_EQ(upright.size(), 4u);
+    const double eyeWidth = cv::norm(upright[1] - upright[0]);
+    for (double angle : {-50.0, -40.0, -30.0, 20.0, 35.0, 45.0}) {
+        const std::vector<cv::Point2f> tilted = cornersAt(angle);
+        ASSERT_EQ(tilted.size(), 4u) << "tilted " << angle;
+        for (size_t i = 0; i < 4; ++i)
+            EXPECT_LT(cv::norm(tilted[i] - upright[i]), 0.2 * eyeWidth) << "tilted " << angle << ", corner " << i;
+    }
+}
+
 TEST(RealDetectors, RegionSearchesAnswerInWholeFrameCoordinates) {
     const FramePtr frame = frameOf(Photos::astronaut());
     ASSERT_TRUE(frame);
