@@ -1,8 +1,9 @@
 // One scene analysis's detector work on a real group photo scaled to camera sizes:
 // the whole frame, two tiles, one far tile and three zoomed crops in one batch,
-// landmarks of three faces, one body-pose pass and one print; and each model's
-// run alone. Every neural step runs on each runtime the build has, side by side
-// (name/onnxruntime, name/opencv), on one thread, as the analysis queue would.
+// landmarks of three faces (upright, and tilted far), one body-pose pass and one
+// print; and each model's run alone. Every neural step runs on each runtime the
+// build has, side by side (name/onnxruntime, name/opencv), on one thread, as the
+// analysis queue would.
 #include <benchmark/benchmark.h>
 
 #include <map>
@@ -104,6 +105,18 @@ void landmarks(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(s.landmarks->landmarks(*frame, found));
 }
 
+// The same faces as if tilted far: each is fitted on a copy turned upright.
+void landmarksTilted(benchmark::State& state) {
+    cv::setNumThreads(1);
+    auto& s = Setup::of(NeuralNet::fastest());
+    const FramePtr frame = frameOf(6, int(state.range(0)), int(state.range(1)));
+    if (!frame || !s.landmarks->available()) return state.SkipWithError("models or photo missing");
+    auto found = s.faces.faces(*frame, {QRectF(0, 0, 1, 1)})[0];
+    found.resize(std::min<size_t>(found.size(), 3));
+    for (auto& face : found) face.roll = 40;
+    for (auto _ : state) benchmark::DoNotOptimize(s.landmarks->landmarks(*frame, found));
+}
+
 void bodyPose(benchmark::State& state, Runtime runtime) {
     cv::setNumThreads(1);
     auto& s = Setup::of(runtime);
@@ -179,6 +192,7 @@ int main(int argc, char** argv) {
                                      {"print", print}, {"hands", hands}, {"analysis", analysis}})
         for (Runtime r : builtIn()) sized(benchmark::RegisterBenchmark(named(name, r).c_str(), step, r));
     sized(benchmark::RegisterBenchmark("landmarks", landmarks));
+    sized(benchmark::RegisterBenchmark("landmarksTilted", landmarksTilted));
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
