@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <map>
+#include <optional>
 #include <string>
 
 #include <opencv2/core.hpp>
@@ -95,25 +96,17 @@ void faces(benchmark::State& state, Runtime runtime) {
     for (auto _ : state) benchmark::DoNotOptimize(s.faces.faces(*frame, kRegions));
 }
 
-void landmarks(benchmark::State& state) {
+// The faces as found, or as if tilted `roll` degrees: each is then fitted on a
+// copy turned upright.
+void landmarks(benchmark::State& state, std::optional<double> roll) {
     cv::setNumThreads(1);
     auto& s = Setup::of(NeuralNet::fastest());
     const FramePtr frame = frameOf(6, int(state.range(0)), int(state.range(1)));
     if (!frame || !s.landmarks->available()) return state.SkipWithError("models or photo missing");
     auto found = s.faces.faces(*frame, {QRectF(0, 0, 1, 1)})[0];
     found.resize(std::min<size_t>(found.size(), 3));
-    for (auto _ : state) benchmark::DoNotOptimize(s.landmarks->landmarks(*frame, found));
-}
-
-// The same faces as if tilted far: each is fitted on a copy turned upright.
-void landmarksTilted(benchmark::State& state) {
-    cv::setNumThreads(1);
-    auto& s = Setup::of(NeuralNet::fastest());
-    const FramePtr frame = frameOf(6, int(state.range(0)), int(state.range(1)));
-    if (!frame || !s.landmarks->available()) return state.SkipWithError("models or photo missing");
-    auto found = s.faces.faces(*frame, {QRectF(0, 0, 1, 1)})[0];
-    found.resize(std::min<size_t>(found.size(), 3));
-    for (auto& face : found) face.roll = 40;
+    if (roll)
+        for (auto& face : found) face.roll = roll;
     for (auto _ : state) benchmark::DoNotOptimize(s.landmarks->landmarks(*frame, found));
 }
 
@@ -191,8 +184,8 @@ int main(int argc, char** argv) {
     for (const auto& [name, step] : {std::pair<const char*, Step>{"faces", faces}, {"bodyPose", bodyPose},
                                      {"print", print}, {"hands", hands}, {"analysis", analysis}})
         for (Runtime r : builtIn()) sized(benchmark::RegisterBenchmark(named(name, r).c_str(), step, r));
-    sized(benchmark::RegisterBenchmark("landmarks", landmarks));
-    sized(benchmark::RegisterBenchmark("landmarksTilted", landmarksTilted));
+    sized(benchmark::RegisterBenchmark("landmarks", landmarks, std::nullopt));
+    sized(benchmark::RegisterBenchmark("landmarksTilted", landmarks, 40.0));
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
