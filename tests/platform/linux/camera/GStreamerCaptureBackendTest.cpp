@@ -206,13 +206,19 @@ TEST_F(GStreamerCapture, ASourceThatSendsNothingTimesOut)
 
 TEST_F(GStreamerCapture, ASourceThatStopsSendingIsReportedOnce)
 {
-    // Three frames, then the end; starting over gives nothing more.
-    ASSERT_EQ(start("videotestsrc num-buffers=3 ! video/x-raw,width=160,height=120").outcome, Outcome::started);
-    const auto reported = errors.waitForOne();
+    // Three frames, then the end; starting over gives nothing more. On a busy
+    // machine the end may come before the start is through: then the start
+    // fails for it instead. Either way the end is told exactly once.
+    const auto result = start("videotestsrc num-buffers=3 ! video/x-raw,width=160,height=120");
+    if (result.outcome == Outcome::started) {
+        EXPECT_EQ(errors.waitForOne().size(), 1u);
+    } else {
+        EXPECT_EQ(result.outcome, Outcome::failed);
+        EXPECT_EQ(result.description, QStringLiteral("The picture source ended"));
+    }
     std::this_thread::sleep_for(100ms);
     backend.stop();
-    EXPECT_EQ(errors.waitForOne(0s).size(), 1u);
-    EXPECT_EQ(reported.size(), 1u);
+    EXPECT_EQ(errors.waitForOne(0s).size(), result.outcome == Outcome::started ? 1u : 0u);
 }
 
 }
