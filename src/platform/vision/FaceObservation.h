@@ -16,5 +16,5 @@ struct FaceObservation {
     std::optional<double> yaw;
     std::optional<double> pitch;
     float confidence = 0;
-    std::optional<double> roll;
+    std::optional<double> roll = std::nullopt;
 };
