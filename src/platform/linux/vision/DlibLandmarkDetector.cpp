@@ -142,17 +142,20 @@ std::vector<cv::Point2f> DlibLandmarkDetector::shape(const cv::Mat& grey, const 
     }
 }
 
-std::vector<cv::Point2f> DlibLandmarkDetector::levelledShape(const cv::Mat& grey, const cv::Rect2f& box, double roll) {
+std::vector<cv::Point2f> DlibLandmarkDetector::levelledShape(const cv::Mat& grey, const cv::Rect2f& box,
+                                                              double roll) const {
     if (!model_ || grey.empty() || box.width < 4 || box.height < 4) return {};
+    // One buffer per thread: the analysis and the frame side fit faces at once.
+    static thread_local cv::Mat upright;
     // The square around the face, twice its size, turned about the box's middle.
     const float side = 2 * std::ceil(std::max(box.width, box.height));
     const cv::Point2f centre(box.x + box.width / 2, box.y + box.height / 2);
     cv::Matx23d toUpright = cv::getRotationMatrix2D(centre, roll, 1.0);
     toUpright(0, 2) += side / 2 - centre.x;
     toUpright(1, 2) += side / 2 - centre.y;
-    cv::warpAffine(grey, upright_, toUpright, cv::Size(int(side), int(side)), cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+    cv::warpAffine(grey, upright, toUpright, cv::Size(int(side), int(side)), cv::INTER_LINEAR, cv::BORDER_REPLICATE);
     std::vector<cv::Point2f> points =
-        shape(upright_, cv::Rect2f(side / 2 - box.width / 2, side / 2 - box.height / 2, box.width, box.height));
+        shape(upright, cv::Rect2f(side / 2 - box.width / 2, side / 2 - box.height / 2, box.width, box.height));
     if (points.empty()) return points;
     cv::Matx23d back;
     cv::invertAffineTransform(toUpright, back);

@@ -24,7 +24,7 @@ public:
     std::vector<cv::Point2f> shape(const cv::Mat& grey, const cv::Rect2f& box) const;
     // The same for a face tilted by `roll` degrees (clockwise as seen): fitted on
     // the face turned upright, where the model holds, and turned back.
-    std::vector<cv::Point2f> levelledShape(const cv::Mat& grey, const cv::Rect2f& box, double roll);
+    std::vector<cv::Point2f> levelledShape(const cv::Mat& grey, const cv::Rect2f& box, double roll) const;
 
     // The darkest spot inside an eye contour (top-left image pixels).
     static cv::Point2f pupil(const cv::Mat& grey, const std::vector<cv::Point2f>& eye);
@@ -36,5 +36,4 @@ public:
 private:
     struct Model;
     std::unique_ptr<Model> model_;
-    cv::Mat upright_;  // the tilted face turned upright, reused
 };
