@@ -177,9 +177,8 @@ TEST(TurnedHeads, DISABLED_TurnedHeadsLookingIntoTheCamera)
         double width;  // the face's width in its photo, to tell it from the others
     };
     const Looker lookers[] = {{1, 202}, {4, 178}, {4, 182}, {5, 163}, {5, 186}, {5, 205}};
-    std::vector<std::string> photos;
-    for (const Looker& l : lookers) photos.push_back(Photos::faceApiSample(l.sample));
-    const auto faces = PastedFaces::inPhotos(DetectorModels::get().faces, photos, 60);
+    const auto faces = PastedFaces::inPhotos(
+        DetectorModels::get().faces, {Photos::faceApiSample(1), Photos::faceApiSample(4), Photos::faceApiSample(5)}, 60);
     int looking = 0, found = 0;
     for (const Looker& l : lookers) {
         const std::string photo = "sample" + std::to_string(l.sample) + ".jpg";
@@ -187,12 +186,11 @@ TEST(TurnedHeads, DISABLED_TurnedHeadsLookingIntoTheCamera)
             return f.photo == photo && std::abs(f.width - l.width) < 4;
         });
         ASSERT_NE(face, faces.end()) << photo << ", " << l.width << " px";
-        Judged all;
+        Judged all{0, {0}};
         for (double width : {80.0, 100.0, 120.0})
             for (double x : {0.3, 0.5, 0.7}) {
                 const Judged judged = judge(*face, width, {x, 0.6}, {kRules[1]}, uint32_t(width * 10 + x * 100));
                 all.found += judged.found;
-                all.looking.resize(1);
                 all.looking[0] += judged.looking[0];
                 all.pupils += judged.pupils;
                 all.pupilsRead += judged.pupilsRead;
