@@ -30,6 +30,8 @@ constexpr double kOpenRatio = 0.85;
 constexpr double kFirstLikeness = 0.9;
 constexpr double kLikeTemplate = 0.55;
 constexpr double kLikenessGap = 0.08;
+// While one eye closes, the other stays at least this like its template.
+constexpr double kOpenEyeLikeItself = 0.7;
 // The first templates wait for outline baselines of a second's frames: until
 // then "open" means only "like the first frame", which may be a blink or a
 // wink, and a template taken from a closed eye would never be replaced.
@@ -153,10 +155,14 @@ bool WinkDetector::checkWink(FrameGestureState& state, const EyeReading& m, cons
             e = std::max(e - 0.05 * P, 0.0);
     };
 
-    // 10. A nod, a turn, or eyes that disagree with the steady gap gather nothing.
+    // 10. A nod, a turn, or eyes that disagree with the steady gap gather
+    // nothing; nor does a frame whose more open eye no longer looks like
+    // itself: a wink leaves the other eye as it was, so there the landmark
+    // fit has slipped, and the gap between the eyes is the fit's.
     const bool headDown = w.usualPitchCount >= 30 && std::abs(pitch - w.usualPitch) > 20;
     const bool contradicts = (irises && (k[1] - k[0]) * Q <= -0.02) || (o[1] - o[0]) * Q <= -0.02;
-    const bool rejected = headDown || share.turning || contradicts;
+    const bool slipped = (g >= 0 ? likeness[1] : likeness[0]) < kOpenEyeLikeItself;
+    const bool rejected = headDown || share.turning || contradicts || slipped;
     if (rejected) {
         w.lastGap = g;
         decay();
@@ -202,10 +208,11 @@ bool WinkDetector::checkWink(FrameGestureState& state, const EyeReading& m, cons
                             : f[0] < 0.65 && f[1] < 0.65 ? "blink"
                                                          : "";
         share.log->print("eyes %.2f/%.2f gap %+.2f %s (iris %.2f/%.2f model %.2f/%.2f outline %.2f/%.2f) ev "
-                         "%.3f/%.3f steady %+.2f pitch %+.0f/%+.0f %s%s%s%s",
+                         "%.3f/%.3f steady %+.2f pitch %+.0f/%+.0f %s%s%s%s%s",
                          f[0], f[1], g, "near", k[0], k[1], s[0], s[1], r[0], r[1], evidence[0], evidence[1], Q, pitch,
                          w.usualPitch, label, rejected && headDown ? " head-down" : "",
-                         rejected && share.turning ? " turning" : "", afterBlink ? " after-blink" : "");
+                         rejected && share.turning ? " turning" : "", slipped ? " slipped" : "",
+                         afterBlink ? " after-blink" : "");
     }
 
     // 15. Both eyes open: the usual pitch, and a steady stretch arms the next wink.

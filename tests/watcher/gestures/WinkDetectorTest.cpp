@@ -183,6 +183,8 @@ TEST(WinkDetector, BlinksTurnsNodsAndNoiseDoNotFire)
              e.pitch = -25;
              return e.hold(1, kDownLeft, kDownRight) + e.hold(0.5, kShut, kOpen);
          }},
+        {"the landmark fit slipping off both eyes, one reading closed",
+         [](Eyes& e) { return e.hold(0.4, Eye{0.2, 14, 0.3, 0.15}, Eye{0.28, 19, 0.5, 0.3}); }},
         {"noise on both eyes",
          [](Eyes& e) {
              std::mt19937 random(7);
