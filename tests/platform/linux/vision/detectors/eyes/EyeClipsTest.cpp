@@ -134,25 +134,33 @@ double clipSeconds(double usual) {
 
 }  // namespace
 
-// Still fails: on some faces (made-up eyes, small or blurred faces) the dark band
-// and the eye template swing enough between frames to gather a wink's evidence.
-// It prints each clip's spread of the eye readings; run it with
-// --gtest_also_run_disabled_tests, and PEEKLID_EYE_CLIP_SECONDS=120 for long clips.
+// Still fails: on some faces (made-up eyes, small or blurred faces, drawn
+// glasses) the landmark fit slips and the dark band and the eye template swing
+// enough between frames to gather a wink's evidence. Every face plays in three
+// dress-ups (size, glasses, blur), so that no figure rests on one dress-up
+// that happens to suit a face. It prints each clip's spread of the eye
+// readings; run it with --gtest_also_run_disabled_tests, and
+// PEEKLID_EYE_CLIP_SECONDS=120 for long clips.
 TEST(EyeClips, DISABLED_SteadyEyesNeverWink) {
     const auto& faces = EyeClips::frontalFaces();
     ASSERT_GE(faces.size(), 6u) << "the fixture photos are missing (tools/setup/models.sh)";
     const double widths[] = {150, 210, 120, 260};
-    for (size_t i = 0; i < faces.size(); ++i) {
-        Motion motion;
-        motion.width = widths[i % 4];
-        motion.glasses = i % 2 == 1;
-        motion.blur = i % 3 == 2 ? 1.2 : 0;
-        motion.seed = unsigned(i + 1);
-        const Played p = play(faces[i], motion, clipSeconds(20));
-        report(describe(faces[i], motion), p);
-        EXPECT_GT(p.examined, 0) << faces[i].name;
-        EXPECT_TRUE(p.winks.empty()) << describe(faces[i], motion) << ": a wink at " << p.winks.front() << " s";
-    }
+    size_t winks = 0;
+    for (size_t dress = 0; dress < 3; ++dress)
+        for (size_t i = 0; i < faces.size(); ++i) {
+            const size_t look = i + dress;
+            Motion motion;
+            motion.width = widths[look % 4];
+            motion.glasses = look % 2 == 1;
+            motion.blur = look % 3 == 2 ? 1.2 : 0;
+            motion.seed = unsigned(i + 1 + 100 * dress);
+            const Played p = play(faces[i], motion, clipSeconds(20));
+            report(describe(faces[i], motion), p);
+            winks += p.winks.size();
+            EXPECT_GT(p.examined, 0) << faces[i].name;
+            EXPECT_TRUE(p.winks.empty()) << describe(faces[i], motion) << ": a wink at " << p.winks.front() << " s";
+        }
+    std::printf("  %zu false winks in all\n", winks);
 }
 
 TEST(EyeClips, OneEyeShutForAMomentWinksOnce) {
