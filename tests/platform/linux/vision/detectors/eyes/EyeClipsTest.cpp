@@ -182,7 +182,7 @@ TEST(EyeClips, OneEyeShutForAMomentWinksOnce) {
     }
 }
 
-// Still fails on two of the fourteen eyes (a wink is missed). Each eye of
+// Still fails on four of the fourteen eyes (a wink is missed). Each eye of
 // every face shut for 0.3 s; prints each result and the count that fired
 // exactly once. Run it with --gtest_also_run_disabled_tests.
 TEST(EyeClips, DISABLED_EveryEyeShutWinksOnce) {
