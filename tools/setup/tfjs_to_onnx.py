@@ -302,6 +302,10 @@ def convert_graph(model_path, out_path, input_size=None, wanted=None, extra_op=N
             s = list(shape[ins[0]])
             s[axis] = sum(shape[i][axis] for i in ins)
             shape[y] = s
+        elif op == "Prelu":
+            # A PReLU of its own (the face mesh's), not fused into a convolution.
+            x = src(n["input"][0])
+            y = activations({"input": [None, n["input"][1]], "name": n["name"]}, ["Prelu"], x, 1)
         elif extra_op:
             y = extra_op(n, b, src, consts, shape)
         else:
