@@ -50,7 +50,8 @@ bool FrameGestures::quickEyes(const VideoFrame& frame, const QRectF& youBox, con
     face.box = youBox;
     face.yaw = share.pose.yaw;
     face.pitch = share.pose.pitch;
-    const std::vector<FaceLandmarks> marks = landmarks_.landmarks(frame, face_);
+    face.roll = share.pose.roll;
+    const std::vector<FaceLandmarks> marks = landmarks_.eyeLandmarks(frame, face_);
     if (marks.empty())
         return false;
     WatchMeasure m = WatchMeasure::measure(face, &marks.front(), LumaView::of(frame));

@@ -29,7 +29,7 @@ EyeShare userAtTheDesk(double now)
     share.youBox = kFace;
     share.youTime = now - 0.05;
     share.face = TimedBox{kFace, now - 0.05};
-    share.pose = HeadPose{12, -5};
+    share.pose = HeadPose{12, -5, 35};
     share.seated = true;
     return share;
 }
@@ -141,6 +141,7 @@ TEST(FrameGestures, TheWinkCheckReadsTheUsersFaceTurnedAsTheAnalysisSawIt)
     EXPECT_EQ(asked[0][0].box, kFace);
     EXPECT_EQ(asked[0][0].yaw, 12);
     EXPECT_EQ(asked[0][0].pitch, -5);
+    EXPECT_EQ(asked[0][0].roll, 35) << "a face tilted far is fitted upright";
 
     // Away from the desk the wink is not looked for, so neither are the eyes.
     EyeShare away = userAtTheDesk(11);

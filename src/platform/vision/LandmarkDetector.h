@@ -15,4 +15,11 @@ public:
     // One result per face it could place, in the order of `faces`; empty on failure. Never throws.
     virtual std::vector<FaceLandmarks> landmarks(const VideoFrame& frame,
                                                  const std::vector<FaceObservation>& faces) = 0;
+
+    // The eyes and pupils, for the per-frame check: the other points may be left
+    // out where that is cheaper. The full landmarks unless a detector knows better.
+    virtual std::vector<FaceLandmarks> eyeLandmarks(const VideoFrame& frame, const std::vector<FaceObservation>& faces)
+    {
+        return landmarks(frame, faces);
+    }
 };

@@ -17,6 +17,7 @@ struct PairView {
     bool bodyOnly = false;
     std::optional<double> yaw;
     std::optional<double> pitch;
+    double roll = 0;
     // The measurement's goodView(false) and goodView(true): a well-framed face
     // turned at most 35 degrees, or at most 50.
     bool goodView = false;
@@ -27,6 +28,6 @@ struct PairView {
     template <class Measure>
     static PairView of(const Measure& m, size_t track)
     {
-        return {track, m.box, m.bodyOnly, m.yaw, m.pitch, m.goodView(false), m.goodView(true)};
+        return {track, m.box, m.bodyOnly, m.yaw, m.pitch, m.roll, m.goodView(false), m.goodView(true)};
     }
 };

@@ -67,6 +67,7 @@ WatchMeasure WatchMeasure::measure(const FaceObservation& face, const FaceLandma
     m.box = face.box;
     m.yaw = face.yaw;
     m.pitch = face.pitch.value_or(0);
+    m.roll = face.roll.value_or(0);
     if (!landmarks || landmarks->leftEye.size() < 4 || landmarks->rightEye.size() < 4)
         return m;
 

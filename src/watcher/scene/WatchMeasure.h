@@ -50,6 +50,9 @@ struct WatchMeasure {
     bool bodyOnly = false;
     // For a head from body pose: both eyes were found. Always true for a face.
     bool bothEyes = true;
+    // Degrees, the detector's tilt of the face (FaceObservation::roll); 0 when
+    // it gave none. Only the frame side's landmark fit reads it.
+    double roll = 0;
 
     // Measures a face from its observation, its landmarks (picture pixels,
     // origin at the bottom left; none when the search gave none) and the

@@ -101,7 +101,7 @@ void quickEyes(benchmark::State& state)
     const std::vector<FaceObservation> faces = {*desk.face};
     double now = 100;
     for (auto _ : state) {
-        const auto marks = desk.landmarks.landmarks(*desk.frame, faces);
+        const auto marks = desk.landmarks.eyeLandmarks(*desk.frame, faces);
         if (marks.empty())
             return state.SkipWithError("no landmarks");
         const WatchMeasure m = WatchMeasure::measure(faces[0], &marks[0], LumaView::of(*desk.frame));

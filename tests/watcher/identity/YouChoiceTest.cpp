@@ -413,9 +413,11 @@ TEST(YouChoice, TheUsersPoseAndRecentYaws)
     EXPECT_FALSE(w.you().youGone);
     you.yaw = 12;
     you.pitch.reset();
+    you.roll = 33;
     choose(w, 10.25, {you});
     EXPECT_EQ(w.you().youPose.yaw, 12);
     EXPECT_EQ(w.you().youPose.pitch, 5) << "the last known pitch";
+    EXPECT_EQ(w.you().youPose.roll, 33) << "the tilt the frame side fits by";
     you.yaw = 14;
     choose(w, 10.375, {you});
     ASSERT_EQ(w.you().yawTrail.size(), 2u) << "only the last 0.35 s";

@@ -36,6 +36,7 @@ struct Face {
     std::optional<FeaturePrint> print;
     std::optional<double> yaw = 0.0;
     std::optional<double> pitch = 0.0;
+    std::optional<double> roll;
     bool bodyOnly = false;
 
     Face turned(double degrees) const
@@ -133,6 +134,7 @@ struct World {
             pair.bodyOnly = f.bodyOnly;
             pair.yaw = f.yaw;
             pair.pitch = f.pitch;
+            pair.roll = f.roll.value_or(0);
             pair.goodView = viewFits(f, 35);
             pair.looseView = viewFits(f, 50);
             pairs.push_back(pair);

@@ -14,7 +14,7 @@ constexpr double kDegreesPerRadian = 57.29577951308232;
 
 FaceObservation observation(std::optional<double> yaw = 10, std::optional<double> pitch = -5)
 {
-    return {QRectF(0.3, 0.3, 0.4, 0.5), yaw, pitch, 0.9f};
+    return {QRectF(0.3, 0.3, 0.4, 0.5), yaw, pitch, 0.9f, 4};
 }
 
 // A face of a person facing the camera in an un-mirrored picture: their left
@@ -48,6 +48,7 @@ TEST(WatchMeasure, AFrontalFaceIsMeasuredInFull)
     EXPECT_EQ(m.box, QRectF(0.3, 0.3, 0.4, 0.5));
     EXPECT_EQ(m.yaw, 10);
     EXPECT_EQ(m.pitch, -5);
+    EXPECT_EQ(m.roll, 4);
     ASSERT_TRUE(m.eyes);
     EXPECT_DOUBLE_EQ((*m.eyes)[0], 0.4) << "the eye with the smaller x, the person's right, first";
     EXPECT_DOUBLE_EQ((*m.eyes)[1], 0.3);

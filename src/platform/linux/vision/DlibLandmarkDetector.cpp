@@ -9,6 +9,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "platform/camera/VideoGeometry.h"
+#include "platform/linux/vision/FaceMeshEyes.h"
 #include "platform/linux/vision/FrameImages.h"
 #include "platform/linux/vision/nets/ModelFiles.h"
 
@@ -199,6 +200,67 @@ cv::Point2f DlibLandmarkDetector::pupil(const cv::Mat& grey, const std::vector<c
     std::vector<cv::Point2f> outline(eye.begin(), eye.end());
     for (int step = 0; step < 8 && cv::pointPolygonTest(outline, spot, false) < 0; ++step) spot = (spot + centre) * 0.5f;
     return spot;
+}
+
+std::vector<cv::Point2f> DlibLandmarkDetector::meshEyePoints(const VideoFrame& frame, const cv::Rect2f& box,
+                                                            std::optional<double> roll) {
+    const std::lock_guard lock(meshLock_);
+    if (!meshTried_) {
+        meshTried_ = true;
+        mesh_ = std::make_unique<FaceMeshEyes>();
+    }
+    if (!mesh_->available()) return {};
+    // The face of the last call, seen again, is turned upright by the tilt of
+    // its last eyes, as MediaPipe tracks a face: the analysis's tilt lags and,
+    // on a small face, wavers by a few degrees. Where the two differ by more,
+    // the mesh's last eyes went astray, and the analysis's tilt holds.
+    const bool sameFace = (box & meshBox_).area() > 0.5 * box.area();
+    const bool tracked = sameFace && (!roll || std::abs(*roll - meshRoll_) <= kTrackedTilt);
+    auto eyes = mesh_->eyes(frame, box, tracked ? meshRoll_ : roll.value_or(0));
+    if (eyes.size() == 12) {
+        const cv::Point2f line = eyes[9] - eyes[0];
+        meshRoll_ = std::atan2(line.y, line.x) * 180 / CV_PI;
+        meshBox_ = box;
+    } else {
+        meshBox_ = {};
+    }
+    return eyes;
+}
+
+std::vector<FaceLandmarks> DlibLandmarkDetector::eyeLandmarks(const VideoFrame& frame,
+                                                              const std::vector<FaceObservation>& faces) {
+    std::vector<FaceLandmarks> results;
+    if (!model_ || !frame.valid()) return results;
+    try {
+        const cv::Mat grey = FrameImages::lumaView(frame);
+        const int h = frame.height();
+        auto toPicture = [h](const cv::Point2f& p) { return QPointF(p.x, h - p.y); };
+        for (const auto& face : faces) {
+            const QRectF px = VideoGeometry::toImagePixels(face.box, frame.width(), frame.height());
+            const cv::Rect2f box(float(px.x()), float(px.y()), float(px.width()), float(px.height()));
+            const auto eyes = meshEyePoints(frame, box, face.roll);
+            if (eyes.size() != 12) {
+                // Without the mesh, the faces are fitted as they stand: levelling
+                // a face that leans about the threshold would switch fits frame
+                // to frame.
+                std::vector<FaceObservation> asTheyStand = faces;
+                for (auto& f : asTheyStand) f.roll.reset();
+                return landmarks(frame, asTheyStand);
+            }
+            FaceLandmarks marks;
+            marks.box = face.box;
+            const std::vector<cv::Point2f> right(eyes.begin(), eyes.begin() + 6);
+            const std::vector<cv::Point2f> left(eyes.begin() + 6, eyes.end());
+            for (const auto& p : right) marks.rightEye.push_back(toPicture(p));
+            for (const auto& p : left) marks.leftEye.push_back(toPicture(p));
+            marks.rightPupil.push_back(toPicture(pupil(grey, right)));
+            marks.leftPupil.push_back(toPicture(pupil(grey, left)));
+            results.push_back(std::move(marks));
+        }
+    } catch (...) {
+        results.clear();
+    }
+    return results;
 }
 
 std::vector<FaceLandmarks> DlibLandmarkDetector::landmarks(const VideoFrame& frame,

@@ -2,14 +2,20 @@
 
 #include <filesystem>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <vector>
 
 #include <opencv2/core.hpp>
 
 #include "platform/vision/LandmarkDetector.h"
 
-// Face landmarks with dlib's 68-point shape predictor on the luma plane. Pupils are
-// the dark centre of each eye contour.
+class FaceMeshEyes;
+
+// Face landmarks with dlib's 68-point shape predictor on the luma plane. For the
+// per-frame eye check, the eye contours of the face mesh where its model is
+// installed: they hold still where dlib's swing, above all behind glasses.
+// Pupils are the dark centre of each eye contour.
 class DlibLandmarkDetector final : public LandmarkDetector {
 public:
     DlibLandmarkDetector();  // the system's 68-point model
@@ -18,6 +24,9 @@ public:
 
     bool available() const override;
     std::vector<FaceLandmarks> landmarks(const VideoFrame& frame, const std::vector<FaceObservation>& faces) override;
+    // With the face mesh installed, its eyes alone, on the face turned upright
+    // by the observation's roll: no 68-point fit.
+    std::vector<FaceLandmarks> eyeLandmarks(const VideoFrame& frame, const std::vector<FaceObservation>& faces) override;
 
     // The 68 points (top-left image pixels, pixel centres at +0.5) of the face in
     // `box` of a grey image; empty on failure.
@@ -32,8 +41,23 @@ public:
     // Faces tilted at least this much are fitted upright: the model, trained on
     // upright faces, loses the eyes of a face tilted 35 degrees.
     static constexpr double kLevelFrom = 30;
+    // The per-frame check turns a face upright by the tilt of the mesh's last
+    // eyes while that lies within this many degrees of the analysis's tilt.
+    static constexpr double kTrackedTilt = 15;
 
 private:
+    // The mesh's twelve eye points; empty when it is not installed, fails or
+    // finds no face there. `roll`: the analysis's tilt of the face.
+    std::vector<cv::Point2f> meshEyePoints(const VideoFrame& frame, const cv::Rect2f& box, std::optional<double> roll);
+
     struct Model;
     std::unique_ptr<Model> model_;
+    // Loaded on first use: the analysis and the face printer need none.
+    std::mutex meshLock_;
+    std::unique_ptr<FaceMeshEyes> mesh_;
+    bool meshTried_ = false;
+    // The tilt of the mesh's last eyes and the box they were read in: the next
+    // frame of the same face is turned upright by it, as MediaPipe tracks.
+    double meshRoll_ = 0;
+    cv::Rect2f meshBox_;
 };

@@ -36,6 +36,12 @@ std::vector<FaceLandmarks> OnDemandDetectors::Landmarks::landmarks(const VideoFr
     return owner_.loaded().landmarks->landmarks(frame, faces);
 }
 
+std::vector<FaceLandmarks> OnDemandDetectors::Landmarks::eyeLandmarks(const VideoFrame& frame,
+                                                                      const std::vector<FaceObservation>& faces)
+{
+    return owner_.loaded().landmarks->eyeLandmarks(frame, faces);
+}
+
 bool OnDemandDetectors::Bodies::available() const { return owner_.loaded().bodies.available(); }
 
 std::vector<BodyPose> OnDemandDetectors::Bodies::bodies(const VideoFrame& frame)

@@ -54,6 +54,8 @@ private:
         bool available() const override;
         std::vector<FaceLandmarks> landmarks(const VideoFrame& frame,
                                              const std::vector<FaceObservation>& faces) override;
+        std::vector<FaceLandmarks> eyeLandmarks(const VideoFrame& frame,
+                                                const std::vector<FaceObservation>& faces) override;
 
     private:
         OnDemandDetectors& owner_;

@@ -207,7 +207,7 @@ void remember(const PairView& pair, double now, YouState& you)
         return;
     you.yawTrail.push_back({now, *pair.yaw});
     std::erase_if(you.yawTrail, [now](const YouState::Yaw& y) { return now - y.t > YouChoice::yawSpan; });
-    you.youPose = {*pair.yaw, pair.pitch.value_or(you.youPose.pitch)};
+    you.youPose = {*pair.yaw, pair.pitch.value_or(you.youPose.pitch), pair.roll};
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "platform/camera/VideoGeometry.h"
+#include "platform/linux/vision/FaceMeshEyes.h"
 #include "platform/linux/vision/FrameImages.h"
 #include "platform/linux/vision/detectors/DetectorModels.h"
 #include "platform/linux/vision/detectors/Photos.h"
@@ -52,6 +53,7 @@ TEST(RealDetectors, ModelsAreAvailable) {
     EXPECT_TRUE(DetectorModels::get().bodies.available());
     EXPECT_TRUE(DetectorModels::get().printer.available());
     EXPECT_TRUE(DetectorModels::get().hands.available());
+    EXPECT_TRUE(FaceMeshEyes(DetectorModels::tested()).available());
 }
 
 struct PhotoCase {
@@ -127,13 +129,14 @@ TEST(RealDetectors, TurnedFaceHasTheNoseSideYaw) {
 TEST(RealDetectors, AFaceTiltedFarHasItsEyesFoundAsWhenUpright) {
     // The astronaut's photo, twice its size, turned about her face in a grey
     // frame. Her eye corners, turned back, must land where the upright face
-    // has them. Fitted as it stands, a face tilted 40 degrees or more loses its
-    // eyes by more than an eye's width.
+    // has them in the 68-point fit, both in the fit (the analysis) and in the
+    // face mesh's eyes (the per-frame check). Fitted as it stands, a face
+    // tilted 40 degrees or more loses its eyes by more than an eye's width.
     auto& models = DetectorModels::get();
     cv::Mat photo;
     cv::resize(Photos::load(Photos::astronaut()), photo, {}, 2, 2, cv::INTER_CUBIC);
     const cv::Point2f face(450, 300);
-    auto cornersAt = [&](double angle) -> std::vector<cv::Point2f> {
+    auto cornersAt = [&](double angle, bool perFrame) -> std::vector<cv::Point2f> {
         cv::Mat frame(720, 1280, CV_8UC3, cv::Scalar(128, 128, 128));
         cv::Matx23d turn = cv::getRotationMatrix2D(face, angle, 1.0);
         turn(0, 2) += 640 - face.x;
@@ -142,7 +145,8 @@ TEST(RealDetectors, AFaceTiltedFarHasItsEyesFoundAsWhenUpright) {
         const FramePtr f = FrameImages::fromBgr(frame);
         const auto found = models.faces.faces(*f, {QRectF(0, 0, 1, 1)})[0];
         if (found.empty()) return {};
-        const auto marks = models.landmarks->landmarks(*f, {found.front()});
+        const auto marks = perFrame ? models.landmarks->eyeLandmarks(*f, {found.front()})
+                                    : models.landmarks->landmarks(*f, {found.front()});
         if (marks.empty()) return {};
         std::vector<cv::Point2f> corners;
         for (const auto* eye : {&marks[0].rightEye, &marks[0].leftEye})
@@ -152,15 +156,18 @@ TEST(RealDetectors, AFaceTiltedFarHasItsEyesFoundAsWhenUpright) {
         cv::transform(corners, corners, back);
         return corners;
     };
-    const std::vector<cv::Point2f> upright = cornersAt(0);
+    const std::vector<cv::Point2f> upright = cornersAt(0, false);
     ASSERT_EQ(upright.size(), 4u);
     const double eyeWidth = cv::norm(upright[1] - upright[0]);
-    for (double angle : {-50.0, -40.0, -30.0, 20.0, 35.0, 45.0}) {
-        const std::vector<cv::Point2f> tilted = cornersAt(angle);
-        ASSERT_EQ(tilted.size(), 4u) << "tilted " << angle;
-        for (size_t i = 0; i < 4; ++i)
-            EXPECT_LT(cv::norm(tilted[i] - upright[i]), 0.2 * eyeWidth) << "tilted " << angle << ", corner " << i;
-    }
+    for (const bool perFrame : {false, true})
+        for (double angle : {-50.0, -40.0, -30.0, 0.0, 20.0, 35.0, 45.0}) {
+            const std::vector<cv::Point2f> tilted = cornersAt(angle, perFrame);
+            const char* how = perFrame ? "per frame" : "fitted";
+            ASSERT_EQ(tilted.size(), 4u) << how << ", tilted " << angle;
+            for (size_t i = 0; i < 4; ++i)
+                EXPECT_LT(cv::norm(tilted[i] - upright[i]), 0.2 * eyeWidth)
+                    << how << ", tilted " << angle << ", corner " << i;
+        }
 }
 
 TEST(RealDetectors, RegionSearchesAnswerInWholeFrameCoordinates) {
@@ -257,6 +264,9 @@ TEST(RealDetectors, MissingOrCorruptModelsLeaveDetectorsUnavailable) {
         EXPECT_TRUE(results[0].empty() && results[1].empty());
         DlibLandmarkDetector marks(model);
         EXPECT_FALSE(marks.available());
+        FaceMeshEyes mesh(model, runtime);
+        EXPECT_FALSE(mesh.available());
+        EXPECT_TRUE(mesh.eyes(*frame, cv::Rect2f(10, 10, 30, 30), 0).empty());
         EXPECT_TRUE(marks.landmarks(*frame, {FaceObservation{QRectF(0.2, 0.2, 0.5, 0.5), 0.0, 0.0, 1}}).empty());
         PoseNetBodyDetector bodies(model, model, runtime);
         EXPECT_FALSE(bodies.available());

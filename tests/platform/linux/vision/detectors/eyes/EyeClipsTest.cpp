@@ -37,6 +37,10 @@ public:
         last = DetectorModels::get().landmarks->landmarks(frame, faces);
         return last;
     }
+    std::vector<FaceLandmarks> eyeLandmarks(const VideoFrame& frame, const std::vector<FaceObservation>& faces) override {
+        last = DetectorModels::get().landmarks->eyeLandmarks(frame, faces);
+        return last;
+    }
     std::vector<FaceLandmarks> last;
 };
 
@@ -78,7 +82,7 @@ Played play(const Face& face, const Motion& motion, double seconds,
             if (!found.empty()) {
                 share.youBox = found.front().box;
                 share.youTime = t;
-                share.pose = {found.front().yaw.value_or(0), found.front().pitch.value_or(0)};
+                share.pose = {found.front().yaw.value_or(0), found.front().pitch.value_or(0), found.front().roll.value_or(0)};
             }
         }
         if (!share.youBox || t - share.youTime > 0.3) continue;
@@ -134,9 +138,9 @@ double clipSeconds(double usual) {
 
 }  // namespace
 
-// Still fails: on some faces (made-up eyes, small or blurred faces, drawn
-// glasses) the landmark fit slips and the dark band and the eye template swing
-// enough between frames to gather a wink's evidence. Every face plays in three
+// Still fails: on a small, blurred face the eye readings swing enough now and
+// then to gather a wink's evidence (one in 42 minutes of clips; with dlib's eye
+// points instead of the face mesh's, 91, most behind glasses). Every face plays in three
 // dress-ups (size, glasses, blur), so that no figure rests on one dress-up
 // that happens to suit a face. It prints each clip's spread of the eye
 // readings; run it with --gtest_also_run_disabled_tests, and
@@ -165,13 +169,15 @@ TEST(EyeClips, DISABLED_SteadyEyesNeverWink) {
 
 TEST(EyeClips, OneEyeShutForAMomentWinksOnce) {
     const auto& faces = EyeClips::frontalFaces();
-    ASSERT_GE(faces.size(), 5u);
+    ASSERT_GE(faces.size(), 6u);
     // The user's right eye (the first in the picture) and then the other, on two
-    // faces whose open eyes read steadily.
+    // faces whose open eyes read steadily. Not sample4: her eyes are half shut in
+    // the photo, and the lid drawn over the contour found there leaves part of
+    // her iris showing.
     const struct {
         size_t face;
         int firstPoint;
-    } cases[] = {{0, 36}, {4, 42}, {0, 42}};
+    } cases[] = {{0, 36}, {5, 42}, {0, 42}};
     for (const auto& c : cases) {
         const Face& face = faces[c.face];
         const Played p = shutOneEye(face, c.firstPoint);
@@ -182,7 +188,9 @@ TEST(EyeClips, OneEyeShutForAMomentWinksOnce) {
     }
 }
 
-// Still fails on four of the fourteen eyes (a wink is missed). Each eye of
+// Still fails on five of the fourteen eyes (a wink is missed): both of
+// sample1's, one of sample2's, and both of sample4's, whose drawn lids leave
+// part of her half-shut irises showing. Each eye of
 // every face shut for 0.3 s; prints each result and the count that fired
 // exactly once. Run it with --gtest_also_run_disabled_tests.
 TEST(EyeClips, DISABLED_EveryEyeShutWinksOnce) {
