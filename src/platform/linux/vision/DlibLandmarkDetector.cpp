@@ -227,18 +227,37 @@ std::vector<cv::Point2f> DlibLandmarkDetector::meshEyePoints(const VideoFrame& f
     return eyes;
 }
 
+namespace {
+
+// A face's box in top-left image pixels.
+cv::Rect2f pixelBox(const QRectF& box, const VideoFrame& frame) {
+    const QRectF px = VideoGeometry::toImagePixels(box, frame.width(), frame.height());
+    return {float(px.x()), float(px.y()), float(px.width()), float(px.height())};
+}
+
+// The eyes (points 36...47, top-left pixels) and their pupils into `marks`, in
+// picture pixels (origin at the bottom left).
+void addEyes(FaceLandmarks& marks, const cv::Mat& grey, const cv::Point2f* eyes) {
+    const int h = grey.rows;
+    auto toPicture = [h](const cv::Point2f& p) { return QPointF(p.x, h - p.y); };
+    const std::vector<cv::Point2f> right(eyes, eyes + 6);
+    const std::vector<cv::Point2f> left(eyes + 6, eyes + 12);
+    for (const auto& p : right) marks.rightEye.push_back(toPicture(p));
+    for (const auto& p : left) marks.leftEye.push_back(toPicture(p));
+    marks.rightPupil.push_back(toPicture(DlibLandmarkDetector::pupil(grey, right)));
+    marks.leftPupil.push_back(toPicture(DlibLandmarkDetector::pupil(grey, left)));
+}
+
+}  // namespace
+
 std::vector<FaceLandmarks> DlibLandmarkDetector::eyeLandmarks(const VideoFrame& frame,
                                                               const std::vector<FaceObservation>& faces) {
     std::vector<FaceLandmarks> results;
     if (!model_ || !frame.valid()) return results;
     try {
         const cv::Mat grey = FrameImages::lumaView(frame);
-        const int h = frame.height();
-        auto toPicture = [h](const cv::Point2f& p) { return QPointF(p.x, h - p.y); };
         for (const auto& face : faces) {
-            const QRectF px = VideoGeometry::toImagePixels(face.box, frame.width(), frame.height());
-            const cv::Rect2f box(float(px.x()), float(px.y()), float(px.width()), float(px.height()));
-            const auto eyes = meshEyePoints(frame, box, face.roll);
+            const auto eyes = meshEyePoints(frame, pixelBox(face.box, frame), face.roll);
             if (eyes.size() != 12) {
                 // Without the mesh, the faces are fitted as they stand: levelling
                 // a face that leans about the threshold would switch fits frame
@@ -249,12 +268,7 @@ std::vector<FaceLandmarks> DlibLandmarkDetector::eyeLandmarks(const VideoFrame& 
             }
             FaceLandmarks marks;
             marks.box = face.box;
-            const std::vector<cv::Point2f> right(eyes.begin(), eyes.begin() + 6);
-            const std::vector<cv::Point2f> left(eyes.begin() + 6, eyes.end());
-            for (const auto& p : right) marks.rightEye.push_back(toPicture(p));
-            for (const auto& p : left) marks.leftEye.push_back(toPicture(p));
-            marks.rightPupil.push_back(toPicture(pupil(grey, right)));
-            marks.leftPupil.push_back(toPicture(pupil(grey, left)));
+            addEyes(marks, grey, eyes.data());
             results.push_back(std::move(marks));
         }
     } catch (...) {
@@ -272,8 +286,7 @@ std::vector<FaceLandmarks> DlibLandmarkDetector::landmarks(const VideoFrame& fra
         const int h = frame.height();
         auto toPicture = [h](const cv::Point2f& p) { return QPointF(p.x, h - p.y); };
         for (const auto& face : faces) {
-            const QRectF px = VideoGeometry::toImagePixels(face.box, frame.width(), frame.height());
-            const cv::Rect2f box(float(px.x()), float(px.y()), float(px.width()), float(px.height()));
+            const cv::Rect2f box = pixelBox(face.box, frame);
             const bool tilted = face.roll && std::abs(*face.roll) >= kLevelFrom;
             const auto points = tilted ? levelledShape(grey, box, *face.roll) : shape(grey, box);
             if (points.size() != 68) continue;
@@ -282,15 +295,10 @@ std::vector<FaceLandmarks> DlibLandmarkDetector::landmarks(const VideoFrame& fra
             auto range = [&](int from, int to, std::vector<QPointF>& into) {
                 for (int i = from; i <= to; ++i) into.push_back(toPicture(points[size_t(i)]));
             };
-            range(36, 41, marks.rightEye);
-            range(42, 47, marks.leftEye);
+            addEyes(marks, grey, points.data() + 36);
             range(27, 30, marks.noseCrest);
             range(31, 35, marks.nose);
             range(0, 67, marks.all);
-            const std::vector<cv::Point2f> right(points.begin() + 36, points.begin() + 42);
-            const std::vector<cv::Point2f> left(points.begin() + 42, points.begin() + 48);
-            marks.rightPupil.push_back(toPicture(pupil(grey, right)));
-            marks.leftPupil.push_back(toPicture(pupil(grey, left)));
             results.push_back(std::move(marks));
         }
     } catch (...) {
