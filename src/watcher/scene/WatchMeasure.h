@@ -51,7 +51,7 @@ struct WatchMeasure {
     // For a head from body pose: both eyes were found. Always true for a face.
     bool bothEyes = true;
     // Degrees, the detector's tilt of the face (FaceObservation::roll); 0 when
-    // it gave none. Only the frame side's landmark fit reads it.
+    // it gave none. Only the per-frame eye check reads it, to turn the face upright.
     double roll = 0;
 
     // Measures a face from its observation, its landmarks (picture pixels,

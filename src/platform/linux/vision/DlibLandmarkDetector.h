@@ -25,7 +25,7 @@ public:
     bool available() const override;
     std::vector<FaceLandmarks> landmarks(const VideoFrame& frame, const std::vector<FaceObservation>& faces) override;
     // With the face mesh installed, its eyes alone, on the face turned upright
-    // by the observation's roll: no 68-point fit.
+    // (see meshEyePoints): no 68-point fit.
     std::vector<FaceLandmarks> eyeLandmarks(const VideoFrame& frame, const std::vector<FaceObservation>& faces) override;
 
     // The 68 points (top-left image pixels, pixel centres at +0.5) of the face in
