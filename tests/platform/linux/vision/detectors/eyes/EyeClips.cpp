@@ -116,7 +116,7 @@ FramePtr Clip::frame(double time, const std::function<void(cv::Mat&)>& edit) {
     }
     const double s = motion_.sway;
     const double scale = motion_.width / face_.width * (1 + 0.05 * s * wave(time, 7.1));
-    const double roll = 4 * s * wave(time, 6.1) * kPi / 180;
+    const double roll = (motion_.lean + 4 * s * wave(time, 6.1)) * kPi / 180;
     const double across = 1 - 0.08 * s * (0.5 + 0.5 * wave(time, 8.3));  // a small turn
     const double down = 1 - 0.04 * s * (0.5 + 0.5 * wave(time, 4.9, 1));  // a small nod
     const cv::Point2d centre(640 + 30 * s * wave(time, 5.3), 330 + 12 * s * wave(time, 3.7, 2));

@@ -38,6 +38,7 @@ const std::vector<Face>& frontalFaces();
 struct Motion {
     double width = 180;       // face width in the frame, pixels
     double sway = 1;          // 0: still; 1: the usual sway, nod and small turn
+    double lean = 0;          // degrees the head leans to one side (clockwise as seen)
     double blur = 0;          // Gaussian sigma in pixels of the face picture
     double noise = 2;         // camera noise, grey levels
     bool glasses = false;

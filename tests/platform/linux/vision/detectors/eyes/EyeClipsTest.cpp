@@ -106,8 +106,10 @@ Played play(const Face& face, const Motion& motion, double seconds,
 
 std::string describe(const Face& face, const Motion& m) {
     char text[160];
-    std::snprintf(text, sizeof text, "%s w%.0f%s%s%s", face.name.c_str(), m.width, m.glasses ? " glasses" : "",
-                  m.blur > 0 ? " blur" : "", m.sway == 0 ? " still" : "");
+    char lean[24] = "";
+    if (m.lean != 0) std::snprintf(lean, sizeof lean, " leans %+.0f", m.lean);
+    std::snprintf(text, sizeof text, "%s w%.0f%s%s%s%s", face.name.c_str(), m.width, m.glasses ? " glasses" : "",
+                  m.blur > 0 ? " blur" : "", m.sway == 0 ? " still" : "", lean);
     return text;
 }
 
@@ -162,6 +164,28 @@ TEST(EyeClips, DISABLED_SteadyEyesNeverWink) {
             report(describe(faces[i], motion), p);
             winks += p.winks.size();
             EXPECT_GT(p.examined, 0) << faces[i].name;
+            EXPECT_TRUE(p.winks.empty()) << describe(faces[i], motion) << ": a wink at " << p.winks.front() << " s";
+        }
+    std::printf("  %zu false winks in all\n", winks);
+}
+
+// A user whose head leans far to one side, swaying about that: the wink check
+// reads the face turned upright. Prints each clip's spreads and the false
+// winks in all; run it with --gtest_also_run_disabled_tests, and
+// PEEKLID_EYE_CLIP_SECONDS=60 for long clips.
+TEST(EyeClips, DISABLED_LeaningHeadsNeverWink) {
+    const auto& faces = EyeClips::frontalFaces();
+    ASSERT_GE(faces.size(), 6u) << "the fixture photos are missing (tools/setup/models.sh)";
+    size_t winks = 0;
+    for (const double lean : {40.0, -35.0})
+        for (size_t i = 0; i < faces.size(); ++i) {
+            Motion motion;
+            motion.lean = lean;
+            motion.seed = unsigned(i + 1 + 1000);
+            const Played p = play(faces[i], motion, clipSeconds(20));
+            report(describe(faces[i], motion), p);
+            winks += p.winks.size();
+            EXPECT_GT(p.examined, 0) << describe(faces[i], motion);
             EXPECT_TRUE(p.winks.empty()) << describe(faces[i], motion) << ": a wink at " << p.winks.front() << " s";
         }
     std::printf("  %zu false winks in all\n", winks);
