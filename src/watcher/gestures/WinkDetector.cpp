@@ -235,13 +235,15 @@ bool WinkDetector::checkWink(FrameGestureState& state, const EyeReading& m, cons
         w.eyesOpenSince.reset();
     }
 
-    // 16. A dark band gone from one eye only, for 30 ms.
+    // 16. A dark band gone from one eye only, for 30 ms, where that eye's
+    // score agrees it is the more closed: on a small blurred eye the band
+    // alone can vanish from an eye whose outline, texture and template say open.
     int side = 0;
     bool byIris = false;
     if (!rejected && irises) {
-        const int irisSide = k[0] <= 0.5 && k[1] - k[0] >= 0.3 && k[1] >= 0.62   ? 1
-                             : k[1] <= 0.5 && k[0] - k[1] >= 0.3 && k[0] >= 0.62 ? 2
-                                                                                 : 0;
+        const int irisSide = k[0] <= 0.5 && k[1] - k[0] >= 0.3 && k[1] >= 0.62 && c[0] < c[1]   ? 1
+                             : k[1] <= 0.5 && k[0] - k[1] >= 0.3 && k[0] >= 0.62 && c[1] < c[0] ? 2
+                                                                                               : 0;
         if (irisSide != 0) {
             if (!w.irisSince || w.irisSince->side != irisSide || t - w.irisSince->last > 0.05 + kSlack)
                 w.irisSince = FrameGestureState::IrisClosure{irisSide, t, t};
