@@ -61,7 +61,7 @@ std::vector<cv::Point2f> FaceMeshEyes::eyes(const VideoFrame& frame, const cv::R
                                    int(std::ceil(2 * reach)), int(std::ceil(2 * reach))) &
                           cv::Rect(0, 0, frame.width(), frame.height());
     if (part.width < 2 || part.height < 2) return {};
-    const cv::Mat bgr = FrameImages::toBgr(frame, part);
+    const cv::Mat bgr = FrameImages::toBgr(frame, part, part_);
 
     // Frame pixels to the upright square, and the square's part of `bgr`.
     cv::Mat turn = cv::getRotationMatrix2D(cv::Point2f(float(centre.x), float(centre.y)), roll, kInput / side);

@@ -36,5 +36,6 @@ public:
 
 private:
     std::unique_ptr<NeuralNet> net_;
+    cv::Mat part_;   // the frame around the face in BGR, reused
     cv::Mat input_;  // the upright square at the model's size, reused
 };

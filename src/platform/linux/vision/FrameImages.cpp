@@ -1,5 +1,6 @@
 #include "platform/linux/vision/FrameImages.h"
 
+#include <algorithm>
 
 #include <opencv2/imgproc.hpp>
 
@@ -29,6 +30,11 @@ cv::Mat lumaView(const VideoFrame& frame) {
 }
 
 cv::Mat toBgr(const VideoFrame& frame, cv::Rect part) {
+    cv::Mat buffer;
+    return toBgr(frame, part, buffer);
+}
+
+cv::Mat toBgr(const VideoFrame& frame, cv::Rect part, cv::Mat& buffer) {
     if (!frame.valid()) return {};
     part &= cv::Rect(0, 0, frame.width() & ~1, frame.height() & ~1);
     const int x0 = part.x & ~1, y0 = part.y & ~1;
@@ -42,7 +48,9 @@ cv::Mat toBgr(const VideoFrame& frame, cv::Rect part) {
     const cv::Mat chroma(h / 2, w / 2, CV_8UC2,
                          const_cast<uint8_t*>(frame.chroma()) + size_t(y0 / 2) * frame.chromaBytesPerRow() + x0,
                          size_t(frame.chromaBytesPerRow()));
-    cv::Mat bgr;
+    if (buffer.type() != CV_8UC3 || buffer.rows < h || buffer.cols < w)
+        buffer.create(std::max(h, buffer.rows), std::max(w, buffer.cols), CV_8UC3);
+    cv::Mat bgr = buffer(cv::Rect(0, 0, w, h));
     cv::cvtColorTwoPlane(luma, chroma, bgr, cv::COLOR_YUV2BGR_NV12);
     // The even bounds may have widened the part; cut back to what was asked.
     const cv::Rect inside(part.x - x0, part.y - y0, std::min(part.width, w - (part.x - x0)),

@@ -17,5 +17,8 @@ cv::Mat lumaView(const VideoFrame& frame);
 // bounds); empty when the frame or the part is not usable.
 cv::Mat toBgr(const VideoFrame& frame, cv::Rect part);
 cv::Mat toBgr(const VideoFrame& frame);
+// The same, converted into `buffer`, which grows when too small and is otherwise
+// reused: the result is a view of it, valid until the buffer's next use.
+cv::Mat toBgr(const VideoFrame& frame, cv::Rect part, cv::Mat& buffer);
 
 }  // namespace FrameImages

@@ -157,7 +157,7 @@ std::optional<HandPose> MediaPipeHandDetector::look(const VideoFrame& frame, con
                   cv::Point(int(std::ceil(crop.centre.x + reachX)), int(std::ceil(crop.centre.y + reachY))));
     part &= cv::Rect(0, 0, frame.width() & ~1, frame.height() & ~1);
     if (part.width < 2 || part.height < 2) return std::nullopt;
-    const cv::Mat bgr = FrameImages::toBgr(frame, part);
+    const cv::Mat bgr = FrameImages::toBgr(frame, part, part_);
     if (bgr.empty()) return std::nullopt;
 
     // Input pixel index -> part pixel index (both with centres at whole numbers).
@@ -195,10 +195,10 @@ void MediaPipeHandDetector::palmCrops(const VideoFrame& frame, const cv::Rect2f&
                                    cv::Point(int(std::ceil(seen.br().x)), int(std::ceil(seen.br().y)))) &
                           cv::Rect(0, 0, frame.width() & ~1, frame.height() & ~1);
     if (part.width < 8 || part.height < 8) return;
-    area_ = FrameImages::toBgr(frame, part);
-    if (area_.empty()) return;
+    const cv::Mat seenArea = FrameImages::toBgr(frame, part, part_);
+    if (seenArea.empty()) return;
     const cv::Point2f offset(part.tl());
-    for (const auto& palm : palms_.palms(area_, cv::Rect2f(square.tl() - offset, square.size()))) {
+    for (const auto& palm : palms_.palms(seenArea, cv::Rect2f(square.tl() - offset, square.size()))) {
         Crop crop = palmCrop(palm);
         crop.centre += offset;
         crops.push_back(crop);

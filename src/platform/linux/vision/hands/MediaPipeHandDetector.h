@@ -93,7 +93,7 @@ private:
     std::unique_ptr<NeuralNet> net_;
     PalmDetector palms_;
     cv::Mat square_;  // the turned square, reused
-    cv::Mat area_;    // the frame under the palm search's square, in BGR
+    cv::Mat part_;    // the frame under a square (a hand's or the palm search's) in BGR, reused
     bool available_ = false;
     // The hands found last call, to follow, and the frame size they were found in.
     std::vector<Crop> followed_;
