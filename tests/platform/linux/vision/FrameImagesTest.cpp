@@ -12,7 +12,8 @@ FramePtr blocks(int width, int height) {
     cv::Mat bgr(height, width, CV_8UC3);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            bgr.at<cv::Vec3b>(y, x) = cv::Vec3b(uchar(40 + 12 * (x / 2)), uchar(60 + 9 * (y / 2)), uchar(200 - 7 * (x / 2)));
+            bgr.at<cv::Vec3b>(y, x) =
+                cv::Vec3b(uchar(40 + 12 * (x / 2)), uchar(60 + 9 * (y / 2)), uchar(200 - 7 * (x / 2)));
     return FrameImages::fromBgr(bgr);
 }
 
