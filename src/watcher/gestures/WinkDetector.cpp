@@ -116,8 +116,15 @@ bool WinkDetector::checkWink(FrameGestureState& state, const EyeReading& m, cons
     Pair s;
     for (size_t i = 0; i < 2; ++i)
         s[i] = 0.2 * std::min(r[i], 1.1) + 0.3 * std::min(d[i], 1.1) + 0.5 * std::min(likeness[i], 1.1);
-    if (likeness[0] <= 0.1 || likeness[1] <= 0.1)
+    if (likeness[0] <= 0.1 || likeness[1] <= 0.1) {
+        // An unreadable frame is a pause: the evidence and the steady gap
+        // start again, and the next frame's step counts from here, so that
+        // it cannot weigh the frames it follows as if it had seen them.
+        w.winkEvidence = {0, 0};
+        w.steadyGap = 0;
+        w.lastEyeFrame = t;
         return false;
+    }
 
     // 6. The scores against their own baselines.
     const Pair open = {w.bases.open[0].add(s[0]), w.bases.open[1].add(s[1])};

@@ -187,6 +187,11 @@ TEST(WinkDetector, BlinksTurnsNodsAndNoiseDoNotFire)
          [](Eyes& e) { return e.hold(0.4, Eye{0.2, 14, 0.3, 0.15}, Eye{0.28, 19, 0.5, 0.3}); }},
         {"the dark band of one eye dipping for a tenth of a second, its outline, texture and template open",
          [](Eyes& e) { return e.hold(0.1, Eye{kOpen.outline, kOpen.detail, 0.9, kOpen.iris}, Eye{kOpen.outline, kOpen.detail, 1.0, 0.16}); }},
+        {"one eye unreadable for two frames, then read half closed for one",
+         [](Eyes& e) {
+             const Eye unreadable{kOpen.outline, kOpen.detail, 0.05, kOpen.iris};
+             return e.hold(2 * kFrame, kOpen, unreadable) + e.frame(kOpen, Eye{0.27, 18, 0.3, 0.2});
+         }},
         {"noise on both eyes",
          [](Eyes& e) {
              std::mt19937 random(7);
