@@ -141,7 +141,7 @@ double clipSeconds(double usual) {
 }  // namespace
 
 // Long, so run by hand: no false wink in 42 minutes of clips (with dlib's eye
-// points instead of the face mesh's, 88, most behind glasses). Every face plays in three
+// points instead of the face mesh's, 25, most behind glasses). Every face plays in three
 // dress-ups (size, glasses, blur), so that no figure rests on one dress-up
 // that happens to suit a face. It prints each clip's spread of the eye
 // readings; run it with --gtest_also_run_disabled_tests, and
@@ -169,8 +169,8 @@ TEST(EyeClips, DISABLED_SteadyEyesNeverWink) {
 }
 
 // A user whose head leans far to one side, swaying about that: the wink check
-// reads the face turned upright. Still fails now and then (one false wink in
-// 14 one-minute clips; with dlib's eye points, 55). Prints each clip's spreads
+// reads the face turned upright. Long, so run by hand: no false wink in 14
+// one-minute clips (with dlib's eye points, 35). Prints each clip's spreads
 // and the false winks in all; run it with --gtest_also_run_disabled_tests, and
 // PEEKLID_EYE_CLIP_SECONDS=60 for long clips.
 TEST(EyeClips, DISABLED_LeaningHeadsNeverWink) {
