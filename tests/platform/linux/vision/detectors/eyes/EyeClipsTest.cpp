@@ -141,7 +141,7 @@ double clipSeconds(double usual) {
 }  // namespace
 
 // Long, so run by hand: no false wink in 42 minutes of clips (with dlib's eye
-// points instead of the face mesh's, 25, most behind glasses). Every face plays in three
+// points instead of the face mesh's, 25, on four of the faces). Every face plays in three
 // dress-ups (size, glasses, blur), so that no figure rests on one dress-up
 // that happens to suit a face. It prints each clip's spread of the eye
 // readings; run it with --gtest_also_run_disabled_tests, and
