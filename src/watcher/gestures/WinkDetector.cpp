@@ -120,7 +120,7 @@ bool WinkDetector::checkWink(FrameGestureState& state, const EyeReading& m, cons
         // An unreadable frame is a pause: the evidence and the steady gap
         // start again, and the next frame's step counts from here, so that
         // it cannot weigh the frames it follows as if it had seen them.
-        w.winkEvidence = {0, 0};
+        evidence = {0, 0};
         w.steadyGap = 0;
         w.lastEyeFrame = t;
         return false;
