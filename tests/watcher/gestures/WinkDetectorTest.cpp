@@ -186,7 +186,11 @@ TEST(WinkDetector, BlinksTurnsNodsAndNoiseDoNotFire)
         {"the landmark fit slipping off both eyes, one reading closed",
          [](Eyes& e) { return e.hold(0.4, Eye{0.2, 14, 0.3, 0.15}, Eye{0.28, 19, 0.5, 0.3}); }},
         {"the dark band of one eye dipping for a tenth of a second, its outline, texture and template open",
-         [](Eyes& e) { return e.hold(0.1, Eye{kOpen.outline, kOpen.detail, 0.9, kOpen.iris}, Eye{kOpen.outline, kOpen.detail, 1.0, 0.16}); }},
+         [](Eyes& e) {
+             const Eye steady{kOpen.outline, kOpen.detail, 0.9, kOpen.iris};
+             const Eye bandGone{kOpen.outline, kOpen.detail, 1.0, 0.16};
+             return e.hold(0.1, steady, bandGone);
+         }},
         {"one eye unreadable for two frames, then read half closed for one",
          [](Eyes& e) {
              const Eye unreadable{kOpen.outline, kOpen.detail, 0.05, kOpen.iris};

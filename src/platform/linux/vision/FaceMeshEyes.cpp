@@ -64,10 +64,9 @@ std::vector<cv::Point2f> FaceMeshEyes::eyes(const VideoFrame& frame, const cv::R
     const cv::Mat bgr = FrameImages::toBgr(frame, part, part_);
 
     // Frame pixels to the upright square, and the square's part of `bgr`.
-    cv::Mat turn = cv::getRotationMatrix2D(cv::Point2f(float(centre.x), float(centre.y)), roll, kInput / side);
-    turn.at<double>(0, 2) += kInput / 2.0 - centre.x;
-    turn.at<double>(1, 2) += kInput / 2.0 - centre.y;
-    const cv::Matx23d toSquare(turn);
+    cv::Matx23d toSquare = cv::getRotationMatrix2D(cv::Point2f(float(centre.x), float(centre.y)), roll, kInput / side);
+    toSquare(0, 2) += kInput / 2.0 - centre.x;
+    toSquare(1, 2) += kInput / 2.0 - centre.y;
     cv::Matx23d fromPart = toSquare;
     fromPart(0, 2) += toSquare(0, 0) * part.x + toSquare(0, 1) * part.y;
     fromPart(1, 2) += toSquare(1, 0) * part.x + toSquare(1, 1) * part.y;
