@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -92,6 +94,32 @@ const std::vector<WatchRules> kRules = {WatchRules::forSensitivity(WatchSensitiv
 std::string where(double width, QPointF place, size_t rules) {
     static const char* names[] = {"maximum", "balanced", "strict"};
     return std::to_string(int(width)) + " px at x " + std::to_string(place.x()).substr(0, 4) + ", " + names[rules];
+}
+
+// One face of the photos, found by its photo and its width there (to the
+// pixel: some faces of one photo differ by one or two).
+const PastedFaces::Face& faceOf(const std::vector<PastedFaces::Face>& faces, const std::string& photo, double width) {
+    const auto face = std::find_if(faces.begin(), faces.end(), [&](const PastedFaces::Face& f) {
+        return f.photo == photo && std::abs(f.width - width) <= 0.5;
+    });
+    if (face == faces.end()) throw std::runtime_error(photo + ", " + std::to_string(int(width)) + " px: no such face");
+    return *face;
+}
+
+// The face standing still at each of `widths` across the middle of the
+// picture, judged under each of `rules`, added up.
+Judged judgedAcross(const PastedFaces::Face& face, std::initializer_list<double> widths,
+                    const std::vector<WatchRules>& rules) {
+    Judged all{0, std::vector<int>(rules.size())};
+    for (double width : widths)
+        for (double x : {0.3, 0.5, 0.7}) {
+            const Judged judged = judge(face, width, {x, 0.6}, rules, uint32_t(width * 10 + x * 100));
+            all.found += judged.found;
+            for (size_t r = 0; r < rules.size(); ++r) all.looking[r] += judged.looking[r];
+            all.pupils += judged.pupils;
+            all.pupilsRead += judged.pupilsRead;
+        }
+    return all;
 }
 
 }  // namespace
@@ -182,23 +210,71 @@ TEST(TurnedHeads, DISABLED_TurnedHeadsLookingIntoTheCamera)
     int looking = 0, found = 0;
     for (const Looker& l : lookers) {
         const std::string photo = "sample" + std::to_string(l.sample) + ".jpg";
-        const auto face = std::find_if(faces.begin(), faces.end(), [&](const PastedFaces::Face& f) {
-            return f.photo == photo && std::abs(f.width - l.width) < 4;
-        });
-        ASSERT_NE(face, faces.end()) << photo << ", " << l.width << " px";
-        Judged all{0, {0}};
-        for (double width : {80.0, 100.0, 120.0})
-            for (double x : {0.3, 0.5, 0.7}) {
-                const Judged judged = judge(*face, width, {x, 0.6}, {kRules[1]}, uint32_t(width * 10 + x * 100));
-                all.found += judged.found;
-                all.looking[0] += judged.looking[0];
-                all.pupils += judged.pupils;
-                all.pupilsRead += judged.pupilsRead;
-            }
+        const PastedFaces::Face& face = faceOf(faces, photo, l.width);
+        const Judged all = judgedAcross(face, {80, 100, 120}, {kRules[1]});
         std::printf("  %s %3.0f px, turned %+3.0f: judged looking %2d of %2d, pupil %+.3f\n", photo.c_str(), l.width,
-                    face->yaw, all.looking[0], all.found, all.pupilsRead ? all.pupils / all.pupilsRead : 0.0);
+                    face.yaw, all.looking[0], all.found, all.pupilsRead ? all.pupils / all.pupilsRead : 0.0);
         looking += all.looking[0];
         found += all.found;
     }
     std::printf("  judged looking in %d of %d analyses\n", looking, found);
+}
+
+TEST(TurnedHeads, DISABLED_EveryFaceOfThePhotos)
+{
+    // A measurement, not a check: every face of the photos 60 pixels wide or
+    // more, labelled by eye as looking into the camera or not, pasted 70, 90
+    // and 110 pixels wide (1.3 to 2 m) across the middle of the picture.
+    // Prints how many analyses judged each face looking under each
+    // sensitivity, and the totals for each label: looks caught, and looks
+    // made up for faces whose eyes are elsewhere.
+    enum class Gaze { camera, elsewhere, unclear };
+    struct Labelled {
+        const char* photo;
+        double width;
+        Gaze gaze;
+        const char* seen;
+    };
+    const Labelled labelled[] = {
+        {"astronaut.png", 104, Gaze::camera, "frontal"},
+        {"sample1.jpg", 202, Gaze::camera, "head turned"},
+        {"sample1.jpg", 148, Gaze::unclear, "laughing, head leaning far"},
+        {"sample1.jpg", 178, Gaze::elsewhere, "eyes cast down, head turned"},
+        {"sample2.jpg", 200, Gaze::elsewhere, "head bowed, eyes down"},
+        {"sample2.jpg", 199, Gaze::elsewhere, "profile, eyes with the head"},
+        {"sample2.jpg", 220, Gaze::elsewhere, "head bowed, eyes down"},
+        {"sample3.jpg", 212, Gaze::camera, "frontal"},
+        {"sample3.jpg", 245, Gaze::camera, "frontal"},
+        {"sample3.jpg", 197, Gaze::camera, "head turned a little"},
+        {"sample4.jpg", 167, Gaze::camera, "head turned and leaning"},
+        {"sample4.jpg", 198, Gaze::elsewhere, "smiling down"},
+        {"sample4.jpg", 178, Gaze::camera, "head turned"},
+        {"sample4.jpg", 182, Gaze::unclear, "narrowed eyes, head turned"},
+        {"sample5.jpg", 163, Gaze::camera, "head turned"},
+        {"sample5.jpg", 186, Gaze::camera, "head turned"},
+        {"sample5.jpg", 205, Gaze::camera, "head turned"},
+        {"sample5.jpg", 183, Gaze::camera, "head turned a little"},
+        {"sample5.jpg", 204, Gaze::camera, "frontal"},
+        {"sample6.jpg", 220, Gaze::camera, "frontal"},
+        {"sample6.jpg", 233, Gaze::camera, "frontal"},
+        {"sample6.jpg", 229, Gaze::camera, "frontal"},
+        {"sample6.jpg", 234, Gaze::camera, "head turned a little"},
+    };
+    const auto faces = PastedFaces::inPhotos(DetectorModels::get().faces, Photos::withPeople(), 60);
+    static const char* gazes[] = {"camera", "elsewhere", "unclear"};
+    Judged totals[3] = {{0, std::vector<int>(kRules.size())}, {0, std::vector<int>(kRules.size())},
+                        {0, std::vector<int>(kRules.size())}};
+    for (const Labelled& l : labelled) {
+        const PastedFaces::Face& face = faceOf(faces, l.photo, l.width);
+        const Judged all = judgedAcross(face, {70, 90, 110}, kRules);
+        std::printf("  %-13s %3.0f px, turned %+3.0f, %-9s (%s): looking %2d/%2d/%2d of %2d (max/balanced/strict)\n",
+                    l.photo, l.width, face.yaw, gazes[int(l.gaze)], l.seen, all.looking[0], all.looking[1],
+                    all.looking[2], all.found);
+        Judged& total = totals[int(l.gaze)];
+        total.found += all.found;
+        for (size_t r = 0; r < kRules.size(); ++r) total.looking[r] += all.looking[r];
+    }
+    for (int g = 0; g < 3; ++g)
+        std::printf("  eyes on the %s: judged looking in %d/%d/%d of %d analyses\n", gazes[g], totals[g].looking[0],
+                    totals[g].looking[1], totals[g].looking[2], totals[g].found);
 }
