@@ -313,7 +313,9 @@ def convert_graph(model_path, out_path, input_size=None, wanted=None, extra_op=N
         value[name] = y
 
     outputs = []
-    names = wanted or [sig["name"] for sig in doc["signature"]["outputs"].values()]
+    # Older converters keep the signature at the top, newer ones in the metadata.
+    signature = doc.get("signature") or doc["userDefinedMetadata"]["signature"]
+    names = wanted or [sig["name"] for sig in signature["outputs"].values()]
     for tf_name in names:
         tf_name = tf_name.split(":")[0]
         y = src(tf_name)

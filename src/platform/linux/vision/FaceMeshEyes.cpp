@@ -51,7 +51,8 @@ FaceMeshEyes::FaceMeshEyes(const std::filesystem::path& model, NeuralNet::Runtim
     if (net_ && !(meshOutput(*net_) && faceOutput(*net_))) net_.reset();
 }
 
-std::vector<cv::Point2f> FaceMeshEyes::eyes(const VideoFrame& frame, const cv::Rect2f& box, double roll) {
+std::vector<cv::Point2f> FaceMeshEyes::eyes(const VideoFrame& frame, const cv::Rect2f& box, double roll,
+                                            Corners corners) {
     if (!net_ || !frame.valid() || !(box.width > 1 && box.height > 1) || !std::isfinite(roll)) return {};
     const double side = kCrop * std::max(box.width, box.height);
     const cv::Point2d centre(box.x + box.width / 2.0, box.y + box.height / 2.0);
@@ -86,6 +87,6 @@ std::vector<cv::Point2f> FaceMeshEyes::eyes(const VideoFrame& frame, const cv::R
         eyes.emplace_back(float(back(0, 0) * p[0] + back(0, 1) * p[1] + back(0, 2)),
                           float(back(1, 0) * p[0] + back(1, 1) * p[1] + back(1, 2)));
     }
-    toCornerConvention(eyes);
+    if (corners == Corners::asTheLandmarkModel) toCornerConvention(eyes);
     return eyes;
 }

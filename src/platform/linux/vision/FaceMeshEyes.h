@@ -28,11 +28,16 @@ public:
 
     bool available() const { return net_ != nullptr; }
 
+    // Where the eye corners are given: drawn in to the 68-point model's spread
+    // (for readings sized for it), or where the mesh puts them.
+    enum class Corners { asTheLandmarkModel, asTheMesh };
+
     // The twelve eye points (top-left pixels, the 68-point order) of the face in
     // `box` (top-left pixels) of `frame`, read on the face turned upright by
     // `roll` degrees (clockwise as seen); empty on failure or where the mesh
     // sees no face.
-    std::vector<cv::Point2f> eyes(const VideoFrame& frame, const cv::Rect2f& box, double roll);
+    std::vector<cv::Point2f> eyes(const VideoFrame& frame, const cv::Rect2f& box, double roll,
+                                  Corners corners = Corners::asTheLandmarkModel);
 
 private:
     std::unique_ptr<NeuralNet> net_;

@@ -74,6 +74,8 @@ const std::vector<Model> kModels = {
     {"handJoints", "handlandmark-lite.onnx", 224, 1 / 255.f, 0, {"Identity", "Identity_1"}},
     {"palms", "handdetect.onnx", 256, 1 / 127.5f, 127.5f, {}},
     {"facePrint", "faceres.onnx", 192, 1, 0, {}},
+    {"faceMesh", "facemesh.onnx", 192, 1 / 255.f, 0, {}},
+    {"iris", "iris.onnx", 64, 1 / 255.f, 0, {}},
 };
 
 // One model's run alone, on the group photo squeezed into its input.

@@ -7,6 +7,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "platform/camera/VideoGeometry.h"
+#include "platform/linux/vision/EyeIris.h"
 #include "platform/linux/vision/FaceMeshEyes.h"
 #include "platform/linux/vision/FrameImages.h"
 #include "platform/linux/vision/detectors/DetectorModels.h"
@@ -54,6 +55,7 @@ TEST(RealDetectors, ModelsAreAvailable) {
     EXPECT_TRUE(DetectorModels::get().printer.available());
     EXPECT_TRUE(DetectorModels::get().hands.available());
     EXPECT_TRUE(FaceMeshEyes(DetectorModels::tested()).available());
+    EXPECT_TRUE(EyeIris(DetectorModels::tested()).available());
 }
 
 struct PhotoCase {
@@ -95,6 +97,62 @@ INSTANTIATE_TEST_SUITE_P(Pictures, Photo,
                                          PhotoCase{Photos::faceApiSample(4), 4},
                                          PhotoCase{Photos::faceApiSample(5), 5},
                                          PhotoCase{Photos::faceApiSample(6), 4}));
+
+namespace {
+
+// Where the iris lies between the eye's corners: 0 in the middle, +-0.5 at a
+// corner, positive toward the picture's right.
+double irisShare(const cv::Point2f& iris, const cv::Point2f& left, const cv::Point2f& right) {
+    const cv::Point2f axis = right - left;
+    return (iris - (left + right) * 0.5f).dot(axis) / axis.dot(axis);
+}
+
+}  // namespace
+
+TEST(RealDetectors, IrisesAreFoundWhereTheyAreNotWhereTheSquareIs) {
+    // The astronaut looks into the camera: each iris sits near the middle of
+    // its eye, in the photo and mirrored. Moving the square the model reads
+    // by a fifth of the eye's width either way, or reading the eye on corners
+    // a tenth closer, leaves the iris where it is in the picture.
+    EyeIris iris(DetectorModels::tested());
+    FaceMeshEyes mesh(DetectorModels::tested());
+    ASSERT_TRUE(iris.available() && mesh.available());
+    const cv::Mat photo = Photos::load(Photos::astronaut());
+    ASSERT_FALSE(photo.empty());
+    for (const bool mirrored : {false, true}) {
+        cv::Mat picture = photo;
+        if (mirrored) cv::flip(photo, picture, 1);
+        const FramePtr frame = FrameImages::fromBgr(picture);
+        const auto faces = allFaces(*frame);
+        ASSERT_EQ(faces.size(), 1u);
+        const QRectF px = VideoGeometry::toImagePixels(faces[0].box, frame->width(), frame->height());
+        const cv::Rect2f box(float(px.x()), float(px.y()), float(px.width()), float(px.height()));
+        const auto eyes = mesh.eyes(*frame, box, 0, FaceMeshEyes::Corners::asTheMesh);
+        ASSERT_EQ(eyes.size(), 12u);
+        for (const bool personsLeft : {false, true}) {
+            const cv::Point2f* eye = eyes.data() + (personsLeft ? 6 : 0);
+            const cv::Point2f left = eye[0].x < eye[3].x ? eye[0] : eye[3];
+            const cv::Point2f right = eye[0].x < eye[3].x ? eye[3] : eye[0];
+            const std::string which = std::string(personsLeft ? "left" : "right") + " eye" + (mirrored ? ", mirrored" : "");
+            const auto found = iris.centre(*frame, left, right, personsLeft);
+            ASSERT_TRUE(found) << which;
+            EXPECT_LT(std::abs(irisShare(*found, left, right)), 0.1) << which;
+            const cv::Point2f width = right - left;
+            const cv::Point2f middle = (left + right) * 0.5f;
+            const std::pair<cv::Point2f, cv::Point2f> moved[] = {
+                {left + width * 0.2f, right + width * 0.2f},
+                {left - width * 0.2f, right - width * 0.2f},
+                {middle - width * 0.45f, middle + width * 0.45f},
+            };
+            for (const auto& [movedLeft, movedRight] : moved) {
+                const auto again = iris.centre(*frame, movedLeft, movedRight, personsLeft);
+                ASSERT_TRUE(again) << which;
+                EXPECT_LT(std::abs(irisShare(*again, left, right) - irisShare(*found, left, right)), 0.05)
+                    << which << ", corners at " << movedLeft << " and " << movedRight;
+            }
+        }
+    }
+}
 
 TEST(RealDetectors, TurnedFaceHasTheNoseSideYaw) {
     // In sample 6 the woman on the left turns her nose toward the picture's right,
@@ -267,6 +325,9 @@ TEST(RealDetectors, MissingOrCorruptModelsLeaveDetectorsUnavailable) {
         FaceMeshEyes mesh(model, runtime);
         EXPECT_FALSE(mesh.available());
         EXPECT_TRUE(mesh.eyes(*frame, cv::Rect2f(10, 10, 30, 30), 0).empty());
+        EyeIris iris(model, runtime);
+        EXPECT_FALSE(iris.available());
+        EXPECT_FALSE(iris.centre(*frame, {20, 20}, {40, 20}, false));
         EXPECT_TRUE(marks.landmarks(*frame, {FaceObservation{QRectF(0.2, 0.2, 0.5, 0.5), 0.0, 0.0, 1}}).empty());
         PoseNetBodyDetector bodies(model, model, runtime);
         EXPECT_FALSE(bodies.available());

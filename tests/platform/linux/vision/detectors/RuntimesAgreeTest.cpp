@@ -52,7 +52,8 @@ TEST_F(RuntimesAgree, OnEveryModelsOutputs) {
                           ModelCase{"handlandmark-lite.onnx", 224, 1 / 255.f, 0, {"Identity", "Identity_1"}},
                           ModelCase{"handdetect.onnx", 256, 1 / 127.5f, 127.5f, {}},
                           ModelCase{"faceres.onnx", 192, 1, 0, {}},
-                          ModelCase{"facemesh.onnx", 192, 1 / 255.f, 0, {}}}) {
+                          ModelCase{"facemesh.onnx", 192, 1 / 255.f, 0, {}},
+                          ModelCase{"iris.onnx", 64, 1 / 255.f, 0, {}}}) {
         const auto onnx = NeuralNet::load(ModelFiles::path(c.file), kOnnxRuntime, 3, c.side, c.side, c.outputs);
         const auto opencv = NeuralNet::load(ModelFiles::path(c.file), kOpenCv, 3, c.side, c.side, c.outputs);
         ASSERT_TRUE(onnx && opencv) << c.file;
