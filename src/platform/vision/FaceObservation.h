@@ -17,4 +17,8 @@ struct FaceObservation {
     std::optional<double> pitch;
     float confidence = 0;
     std::optional<double> roll = std::nullopt;
+    // Whether the face's look will be judged. Set by whoever asks for its
+    // landmarks: a detector may read the pupils of a face whose look never is
+    // (the user's own) the cheaper way.
+    bool lookJudged = true;
 };

@@ -26,6 +26,14 @@ QString SceneFinder::unavailable() const
     return "detectors unavailable (their models are missing): " + missing.join(", ");
 }
 
+bool SceneFinder::isYou(const QRectF& box, const SceneContext& context)
+{
+    for (const auto& track : context.tracks)
+        if (track.you && SceneFound::sameFace(track.box, box))
+            return true;
+    return false;
+}
+
 const SceneFound& SceneFinder::find(const VideoFrame& frame, double now, const SceneContext& context,
                                     SceneSearch& search)
 {
@@ -42,8 +50,10 @@ const SceneFound& SceneFinder::find(const VideoFrame& frame, double now, const S
 
     if (!found_.faces.empty()) {
         observations_.clear();
-        for (const auto& face : found_.faces)
+        for (const auto& face : found_.faces) {
             observations_.push_back(face.observation);
+            observations_.back().lookJudged = !isYou(face.observation.box, context);
+        }
         found_.landmarks = landmarks_.landmarks(frame, observations_);
         found_.attachLandmarks();
     }

@@ -15,7 +15,8 @@ class VideoFrame;
 
 // The finding half of one scene analysis, on the ".watch" queue: one batch of
 // face searches (the search's plan for this analysis), merged; landmarks once
-// for all found faces; heads by body pose and upper bodies when their cadence
+// for all found faces (the user's own marked as a face whose look is not
+// judged); heads by body pose and upper bodies when their cadence
 // and the sensitivity allow. Detectors that cannot work find nothing, and the
 // analysis goes on. Buffers live from one analysis to the next.
 class SceneFinder {
@@ -31,6 +32,9 @@ public:
     const SceneFound& find(const VideoFrame& frame, double now, const SceneContext& context, SceneSearch& search);
 
 private:
+    // The face in `box` is the one the tracks last took for the user.
+    static bool isYou(const QRectF& box, const SceneContext& context);
+
     FaceDetector& faces_;
     LandmarkDetector& landmarks_;
     BodyDetector& bodies_;

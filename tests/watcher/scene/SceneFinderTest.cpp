@@ -78,6 +78,24 @@ TEST(SceneFinder, AFaceFoundBySeveralSearchesIsFoundOnceWithItsLandmarks)
     EXPECT_EQ(found.landmarksOf(found.faces[0])->leftEye.size(), 4u);
 }
 
+TEST(SceneFinder, OnlyTheUsersOwnFaceIsAskedForWithoutAJudgedLook)
+{
+    // The user where the tracks last saw them (a little moved since), a
+    // stranger the tracks follow, and a face no track knows yet.
+    const QRectF you(0.4, 0.4, 0.2, 0.35), stranger(0.05, 0.5, 0.12, 0.2), newcomer(0.75, 0.5, 0.1, 0.18);
+    FakeScene scene;
+    scene.faces = {sceneFace(you.translated(0.01, 0)), sceneFace(stranger), sceneFace(newcomer)};
+    Finder f(scene);
+    SceneContext context;
+    context.tracks = {{stranger, 99.9, false, false}, {you, 99.9, false, true}};
+    f.find(100, context);
+    const auto searches = f.detectors.landmarkSearches();
+    ASSERT_EQ(searches.size(), 1u);
+    ASSERT_EQ(searches[0].size(), 3u);
+    for (const FaceObservation& face : searches[0])
+        EXPECT_EQ(face.lookJudged, !face.box.intersects(you)) << face.box.x();
+}
+
 TEST(SceneFinder, ASmallFaceFoundByATileIsFollowedWithAZoomedCrop)
 {
     const QRectF small(0.2, 0.5, 0.02, 0.035);

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <utility>
 
 #include <dlib/image_processing/shape_predictor.h>
 #include <dlib/opencv/cv_image.h>
 #include <opencv2/imgproc.hpp>
 
 #include "platform/camera/VideoGeometry.h"
+#include "platform/linux/vision/EyeIris.h"
 #include "platform/linux/vision/FaceMeshEyes.h"
 #include "platform/linux/vision/FrameImages.h"
 #include "platform/linux/vision/nets/ModelFiles.h"
@@ -264,7 +266,7 @@ std::vector<FaceLandmarks> DlibLandmarkDetector::eyeLandmarks(const VideoFrame& 
                 // to frame.
                 std::vector<FaceObservation> asTheyStand = faces;
                 for (auto& f : asTheyStand) f.roll.reset();
-                return landmarks(frame, asTheyStand);
+                return fitted(frame, asTheyStand, false);
             }
             FaceLandmarks marks;
             marks.box = face.box;
@@ -279,6 +281,47 @@ std::vector<FaceLandmarks> DlibLandmarkDetector::eyeLandmarks(const VideoFrame& 
 
 std::vector<FaceLandmarks> DlibLandmarkDetector::landmarks(const VideoFrame& frame,
                                                            const std::vector<FaceObservation>& faces) {
+    return fitted(frame, faces, true);
+}
+
+void DlibLandmarkDetector::irisPupils(const VideoFrame& frame, const cv::Rect2f& box, double roll,
+                                      const cv::Point2f* eyes, FaceLandmarks& marks) {
+    auto cornerDistance = [](const cv::Point2f* eye) { return cv::norm(eye[3] - eye[0]); };
+    if (std::max(cornerDistance(eyes), cornerDistance(eyes + 6)) < kIrisFrom) return;
+    const std::lock_guard lock(irisLock_);
+    if (!irisTried_) {
+        irisTried_ = true;
+        irisMesh_ = std::make_unique<FaceMeshEyes>();
+        iris_ = std::make_unique<EyeIris>();
+    }
+    if (!irisMesh_->available() || !iris_->available()) return;
+    const auto meshEyes = irisMesh_->eyes(frame, box, roll, FaceMeshEyes::Corners::asTheMesh);
+    if (meshEyes.size() != 12) return;
+    const int h = frame.height();
+    // One eye: the iris's share of the way between the mesh's corners, along
+    // them, put at that share between the 68-point eye's corners, across them
+    // at the eye contour's middle.
+    auto place = [&](const cv::Point2f* meshEye, const cv::Point2f* eye, bool personsLeft,
+                     std::vector<QPointF>& pupil) {
+        auto inPictureOrder = [](cv::Point2f a, cv::Point2f b) { return a.x <= b.x ? std::pair(a, b) : std::pair(b, a); };
+        const auto [meshLeft, meshRight] = inPictureOrder(meshEye[0], meshEye[3]);
+        const auto iris = iris_->centre(frame, meshLeft, meshRight, personsLeft);
+        const cv::Point2f meshAxis = meshRight - meshLeft;
+        const auto [left, right] = inPictureOrder(eye[0], eye[3]);
+        const cv::Point2f axis = right - left;
+        if (!iris || !(meshAxis.dot(meshAxis) > 0) || !(axis.dot(axis) > 0)) return;
+        const float share = (*iris - (meshLeft + meshRight) * 0.5f).dot(meshAxis) / meshAxis.dot(meshAxis);
+        cv::Point2f middle(0, 0);
+        for (int i = 0; i < 6; ++i) middle += eye[i] * (1.0f / 6);
+        const cv::Point2f at = middle + axis * (share - (middle - left).dot(axis) / axis.dot(axis) + 0.5f);
+        pupil.assign(1, QPointF(at.x, h - at.y));
+    };
+    place(meshEyes.data(), eyes, false, marks.rightPupil);
+    place(meshEyes.data() + 6, eyes + 6, true, marks.leftPupil);
+}
+
+std::vector<FaceLandmarks> DlibLandmarkDetector::fitted(const VideoFrame& frame,
+                                                        const std::vector<FaceObservation>& faces, bool irises) {
     std::vector<FaceLandmarks> results;
     if (!model_ || !frame.valid()) return results;
     try {
@@ -296,6 +339,7 @@ std::vector<FaceLandmarks> DlibLandmarkDetector::landmarks(const VideoFrame& fra
                 for (int i = from; i <= to; ++i) into.push_back(toPicture(points[size_t(i)]));
             };
             addEyes(marks, grey, points.data() + 36);
+            if (irises && face.lookJudged) irisPupils(frame, box, face.roll.value_or(0), points.data() + 36, marks);
             range(27, 30, marks.noseCrest);
             range(31, 35, marks.nose);
             range(0, 67, marks.all);

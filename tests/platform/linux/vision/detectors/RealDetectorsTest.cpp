@@ -7,6 +7,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "platform/camera/VideoGeometry.h"
+#include "platform/linux/vision/DlibLandmarkDetector.h"
 #include "platform/linux/vision/EyeIris.h"
 #include "platform/linux/vision/FaceMeshEyes.h"
 #include "platform/linux/vision/FrameImages.h"
@@ -151,6 +152,27 @@ TEST(RealDetectors, IrisesAreFoundWhereTheyAreNotWhereTheSquareIs) {
                     << which << ", corners at " << movedLeft << " and " << movedRight;
             }
         }
+    }
+}
+
+TEST(RealDetectors, AFaceWhoseLookIsNotJudgedKeepsTheDarkCentresForPupils) {
+    // The user's own face: no mesh or iris model runs for its pupils.
+    const FramePtr frame = frameOf(Photos::astronaut());
+    ASSERT_TRUE(frame);
+    auto faces = allFaces(*frame);
+    ASSERT_EQ(faces.size(), 1u);
+    faces[0].lookJudged = false;
+    const auto marks = DetectorModels::get().landmarks->landmarks(*frame, faces);
+    ASSERT_EQ(marks.size(), 1u);
+    const cv::Mat grey = FrameImages::lumaView(*frame);
+    for (const auto& [eye, pupil] : {std::pair(&marks[0].leftEye, &marks[0].leftPupil),
+                                     std::pair(&marks[0].rightEye, &marks[0].rightPupil)}) {
+        std::vector<cv::Point2f> contour;
+        for (const auto& p : *eye) contour.emplace_back(float(p.x()), float(frame->height() - p.y()));
+        const cv::Point2f dark = DlibLandmarkDetector::pupil(grey, contour);
+        ASSERT_EQ(pupil->size(), 1u);
+        EXPECT_NEAR((*pupil)[0].x(), dark.x, 1e-3);
+        EXPECT_NEAR((*pupil)[0].y(), frame->height() - dark.y, 1e-3);
     }
 }
 
