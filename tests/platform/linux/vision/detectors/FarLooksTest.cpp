@@ -275,6 +275,6 @@ TEST(TurnedHeads, DISABLED_EveryFaceOfThePhotos)
         for (size_t r = 0; r < kRules.size(); ++r) total.looking[r] += all.looking[r];
     }
     for (int g = 0; g < 3; ++g)
-        std::printf("  eyes on the %s: judged looking in %d/%d/%d of %d analyses\n", gazes[g], totals[g].looking[0],
+        std::printf("  gaze %s: judged looking in %d/%d/%d of %d analyses\n", gazes[g], totals[g].looking[0],
                     totals[g].looking[1], totals[g].looking[2], totals[g].found);
 }
