@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
+#include <iterator>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -46,7 +47,13 @@ struct Judged {
     std::vector<int> looking;
     // The pupil offsets read, for the measurement below.
     double pupils = 0;
+    double pupilSquares = 0;
     int pupilsRead = 0;
+    double pupilMean() const { return pupilsRead ? pupils / pupilsRead : 0.0; }
+    double pupilSpread() const
+    {
+        return pupilsRead ? std::sqrt(std::max(0.0, pupilSquares / pupilsRead - pupilMean() * pupilMean())) : 0.0;
+    }
 };
 
 // The face standing still `width` pixels wide around `centre`, judged under
@@ -76,6 +83,7 @@ Judged judge(const PastedFaces::Face& face, double width, QPointF centre, const 
             judged.found += 1;
             if (m.pupil) {
                 judged.pupils += *m.pupil;
+                judged.pupilSquares += *m.pupil * *m.pupil;
                 judged.pupilsRead += 1;
             }
             for (size_t r = 0; r < rules.size(); ++r)
@@ -117,6 +125,7 @@ Judged judgedAcross(const PastedFaces::Face& face, std::initializer_list<double>
             all.found += judged.found;
             for (size_t r = 0; r < rules.size(); ++r) all.looking[r] += judged.looking[r];
             all.pupils += judged.pupils;
+            all.pupilSquares += judged.pupilSquares;
             all.pupilsRead += judged.pupilsRead;
         }
     return all;
@@ -213,7 +222,7 @@ TEST(TurnedHeads, DISABLED_TurnedHeadsLookingIntoTheCamera)
         const PastedFaces::Face& face = faceOf(faces, photo, l.width);
         const Judged all = judgedAcross(face, {80, 100, 120}, {kRules[1]});
         std::printf("  %s %3.0f px, turned %+3.0f: judged looking %2d of %2d, pupil %+.3f\n", photo.c_str(), l.width,
-                    face.yaw, all.looking[0], all.found, all.pupilsRead ? all.pupils / all.pupilsRead : 0.0);
+                    face.yaw, all.looking[0], all.found, all.pupilMean());
         looking += all.looking[0];
         found += all.found;
     }
@@ -226,8 +235,9 @@ TEST(TurnedHeads, DISABLED_EveryFaceOfThePhotos)
     // more, labelled by eye as looking into the camera or not, pasted 70, 90
     // and 110 pixels wide (1.3 to 2 m) across the middle of the picture.
     // Prints how many analyses judged each face looking under each
-    // sensitivity, and the totals for each label: looks caught, and looks
-    // made up for faces whose eyes are elsewhere.
+    // sensitivity and the pupil offsets they read (mean and spread), and the
+    // totals for each label: looks caught, and looks made up for faces whose
+    // eyes are elsewhere.
     enum class Gaze { camera, elsewhere, unclear };
     struct Labelled {
         const char* photo;
@@ -264,17 +274,21 @@ TEST(TurnedHeads, DISABLED_EveryFaceOfThePhotos)
     static const char* gazes[] = {"camera", "elsewhere", "unclear"};
     Judged totals[3] = {{0, std::vector<int>(kRules.size())}, {0, std::vector<int>(kRules.size())},
                         {0, std::vector<int>(kRules.size())}};
+    double spreads = 0;
     for (const Labelled& l : labelled) {
         const PastedFaces::Face& face = faceOf(faces, l.photo, l.width);
         const Judged all = judgedAcross(face, {70, 90, 110}, kRules);
-        std::printf("  %-13s %3.0f px, turned %+3.0f, %-9s (%s): looking %2d/%2d/%2d of %2d (max/balanced/strict)\n",
+        std::printf("  %-13s %3.0f px, turned %+3.0f, %-9s (%s): looking %2d/%2d/%2d of %2d (max/balanced/strict),"
+                    " pupil %+.3f sd %.3f\n",
                     l.photo, l.width, face.yaw, gazes[int(l.gaze)], l.seen, all.looking[0], all.looking[1],
-                    all.looking[2], all.found);
+                    all.looking[2], all.found, all.pupilMean(), all.pupilSpread());
         Judged& total = totals[int(l.gaze)];
         total.found += all.found;
         for (size_t r = 0; r < kRules.size(); ++r) total.looking[r] += all.looking[r];
+        spreads += all.pupilSpread();
     }
     for (int g = 0; g < 3; ++g)
         std::printf("  gaze %s: judged looking in %d/%d/%d of %d analyses\n", gazes[g], totals[g].looking[0],
                     totals[g].looking[1], totals[g].looking[2], totals[g].found);
+    std::printf("  the pupil's spread on a still face, mean over the faces: %.3f\n", spreads / std::size(labelled));
 }
