@@ -37,14 +37,6 @@ std::optional<cv::Point2f> EyeIris::centre(const VideoFrame& frame, cv::Point2f 
     if (!std::isfinite(width) || width < 2) return std::nullopt;
     const double side = kCrop * width;
     const cv::Point2d middle = (leftCorner + rightCorner) * 0.5f;
-    // Only the part of the frame the turned square can reach is converted.
-    const double reach = side * 0.75;
-    const cv::Rect part = cv::Rect(int(std::floor(middle.x - reach)), int(std::floor(middle.y - reach)),
-                                   int(std::ceil(2 * reach)) + 1, int(std::ceil(2 * reach)) + 1) &
-                          cv::Rect(0, 0, frame.width(), frame.height());
-    if (part.width < 2 || part.height < 2) return std::nullopt;
-    const cv::Mat bgr = FrameImages::toBgr(frame, part, part_);
-
     // Frame pixels to the level square, the person's left eye mirrored.
     const double angle = std::atan2(axis.y, axis.x);
     const double scale = kInput / side;
@@ -53,10 +45,8 @@ std::optional<cv::Point2f> EyeIris::centre(const VideoFrame& frame, cv::Point2f 
     cv::Matx23d toSquare(mirror * c, mirror * s, 0, -s, c, 0);
     toSquare(0, 2) = kInput / 2.0 - (toSquare(0, 0) * middle.x + toSquare(0, 1) * middle.y);
     toSquare(1, 2) = kInput / 2.0 - (toSquare(1, 0) * middle.x + toSquare(1, 1) * middle.y);
-    cv::Matx23d fromPart = toSquare;
-    fromPart(0, 2) += toSquare(0, 0) * part.x + toSquare(0, 1) * part.y;
-    fromPart(1, 2) += toSquare(1, 0) * part.x + toSquare(1, 1) * part.y;
-    cv::warpAffine(bgr, input_, fromPart, cv::Size(kInput, kInput), cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+    if (!FrameImages::warpedSquare(frame, toSquare, middle, side, kInput, cv::BORDER_REPLICATE, part_, input_))
+        return std::nullopt;
     if (!net_->setImage(input_, 1.0f / 255, 0) || !net_->run()) return std::nullopt;
     const NeuralNet::Output* points = pointsOutput(*net_);
     if (!points) return std::nullopt;

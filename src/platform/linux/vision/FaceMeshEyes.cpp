@@ -56,22 +56,12 @@ std::vector<cv::Point2f> FaceMeshEyes::eyes(const VideoFrame& frame, const cv::R
     if (!net_ || !frame.valid() || !(box.width > 1 && box.height > 1) || !std::isfinite(roll)) return {};
     const double side = kCrop * std::max(box.width, box.height);
     const cv::Point2d centre(box.x + box.width / 2.0, box.y + box.height / 2.0);
-    // Only the part of the frame the turned square can reach is converted.
-    const double reach = side * 0.75;
-    const cv::Rect part = cv::Rect(int(std::floor(centre.x - reach)), int(std::floor(centre.y - reach)),
-                                   int(std::ceil(2 * reach)), int(std::ceil(2 * reach))) &
-                          cv::Rect(0, 0, frame.width(), frame.height());
-    if (part.width < 2 || part.height < 2) return {};
-    const cv::Mat bgr = FrameImages::toBgr(frame, part, part_);
-
-    // Frame pixels to the upright square, and the square's part of `bgr`.
+    // Frame pixels to the upright square.
     cv::Matx23d toSquare = cv::getRotationMatrix2D(cv::Point2f(float(centre.x), float(centre.y)), roll, kInput / side);
     toSquare(0, 2) += kInput / 2.0 - centre.x;
     toSquare(1, 2) += kInput / 2.0 - centre.y;
-    cv::Matx23d fromPart = toSquare;
-    fromPart(0, 2) += toSquare(0, 0) * part.x + toSquare(0, 1) * part.y;
-    fromPart(1, 2) += toSquare(1, 0) * part.x + toSquare(1, 1) * part.y;
-    cv::warpAffine(bgr, input_, fromPart, cv::Size(kInput, kInput), cv::INTER_LINEAR, cv::BORDER_CONSTANT);
+    if (!FrameImages::warpedSquare(frame, toSquare, centre, side, kInput, cv::BORDER_CONSTANT, part_, input_))
+        return {};
     if (!net_->setImage(input_, 1.0f / 255, 0) || !net_->run()) return {};
     const NeuralNet::Output* mesh = meshOutput(*net_);
     const NeuralNet::Output* face = faceOutput(*net_);

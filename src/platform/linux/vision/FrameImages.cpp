@@ -1,6 +1,7 @@
 #include "platform/linux/vision/FrameImages.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <opencv2/imgproc.hpp>
 
@@ -59,5 +60,23 @@ cv::Mat toBgr(const VideoFrame& frame, cv::Rect part, cv::Mat& buffer) {
 }
 
 cv::Mat toBgr(const VideoFrame& frame) { return toBgr(frame, cv::Rect(0, 0, frame.width(), frame.height())); }
+
+bool warpedSquare(const VideoFrame& frame, const cv::Matx23d& toSquare, cv::Point2d centre, double side, int size,
+                  int border, cv::Mat& part, cv::Mat& square) {
+    // A square turned any way stays within 0.71 of its side of its centre.
+    const double reach = side * 0.75;
+    const cv::Rect area = cv::Rect(int(std::floor(centre.x - reach)), int(std::floor(centre.y - reach)),
+                                   int(std::ceil(2 * reach)) + 1, int(std::ceil(2 * reach)) + 1) &
+                          cv::Rect(0, 0, frame.width(), frame.height());
+    if (area.width < 2 || area.height < 2) return false;
+    const cv::Mat bgr = toBgr(frame, area, part);
+    if (bgr.empty()) return false;
+    // The same mapping, from the converted part's own pixels.
+    cv::Matx23d fromPart = toSquare;
+    fromPart(0, 2) += toSquare(0, 0) * area.x + toSquare(0, 1) * area.y;
+    fromPart(1, 2) += toSquare(1, 0) * area.x + toSquare(1, 1) * area.y;
+    cv::warpAffine(bgr, square, fromPart, cv::Size(size, size), cv::INTER_LINEAR, border);
+    return true;
+}
 
 }  // namespace FrameImages

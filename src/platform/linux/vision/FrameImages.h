@@ -21,4 +21,12 @@ cv::Mat toBgr(const VideoFrame& frame);
 // reused: the result is a view of it, valid until the buffer's next use.
 cv::Mat toBgr(const VideoFrame& frame, cv::Rect part, cv::Mat& buffer);
 
+// The `size`-pixel square that `toSquare` maps a square of the frame onto (BGR),
+// the frame's square being `side` pixels around `centre` (top-left pixels) and
+// turned any way. Only the part of the frame it can reach is converted, into
+// `part`; `square` is reused. Pixels beyond the frame follow `border` (an
+// OpenCV border mode). False when nothing of the frame is in reach.
+bool warpedSquare(const VideoFrame& frame, const cv::Matx23d& toSquare, cv::Point2d centre, double side, int size,
+                  int border, cv::Mat& part, cv::Mat& square);
+
 }  // namespace FrameImages
